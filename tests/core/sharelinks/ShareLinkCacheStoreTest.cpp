@@ -66,7 +66,7 @@ class ShareLinkCacheStoreTest : public QObject {
     QCOMPARE(store_.activeShares().first(), shareEntry("s1"));
   }
 
-  void oneEntryThatDoesNotDecodeEmptiesTheList_data() {
+  void oneEntryThatDoesNotDecodeGoesAlone_data() {
     QTest::addColumn<QString>("key");
     QTest::addColumn<QJsonValue>("value");  // undefined: the key is left out
     for (const char* key : {"share_id", "content_hash", "contact_handle", "contact_display", "share_url", "created_at",
@@ -82,7 +82,7 @@ class ShareLinkCacheStoreTest : public QObject {
     QTest::newRow("script URL") << "share_url" << QJsonValue("javascript://h/%0aalert(1)");
     QTest::newRow("URL with a password") << "share_url" << QJsonValue("https://user:pw@murmela.test/s");
   }
-  void oneEntryThatDoesNotDecodeEmptiesTheList() {
+  void oneEntryThatDoesNotDecodeGoesAlone() {
     QFETCH(QString, key);
     QFETCH(QJsonValue, value);
     QJsonObject broken = toJson(shareEntry("s2"));
@@ -92,8 +92,28 @@ class ShareLinkCacheStoreTest : public QObject {
       broken.insert(key, value);
     writeFile(cacheFile(),
               QJsonDocument(QJsonObject{{"shares", QJsonArray{toJson(shareEntry("s1")), broken}}}).toJson());
+    QCOMPARE(ids(store_.activeShares()), QStringList{"s1"});
+    QVERIFY(store_.cachedShare("+15550001111", "hash-1"));
+  }
+
+  // An entry an earlier build wrote with a password in its address, among
+  // three links that are still live: those three stay listed and revocable.
+  void theLiveLinksBesideABadEntryStayRevocable() {
+    QJsonObject bad = toJson(shareEntry("bad", "+15554444444"));
+    bad.insert("share_url", "https://user:secret@murmela.test/s/bad");
+    writeFile(cacheFile(), QJsonDocument(QJsonObject{{"shares", QJsonArray{toJson(shareEntry("a", "+15551111111")), bad,
+                                                                             toJson(shareEntry("b", "+15552222222")),
+                                                                             toJson(shareEntry("c", "+15553333333"))}}})
+                               .toJson());
+    QCOMPARE(ids(store_.activeShares()), QStringList({"a", "b", "c"}));
+    store_.markRevoked("b");
+    QCOMPARE(ids(store_.activeShares()), QStringList({"a", "c"}));
+    store_.markRevoked("a");
+    store_.markRevoked("c");
     QVERIFY(store_.activeShares().isEmpty());
-    QVERIFY(!store_.cachedShare("+15550001111", "hash-1"));
+    QVERIFY(corruptFiles().isEmpty());
+    QCOMPARE(log_->lines(),
+             QStringList{"Share cache entry could not be read and is left out: shares.json.shares[1].share_url"});
   }
 
   void activeSharesAreUnrevokedUnexpiredAndNewestFirst() {
@@ -241,7 +261,7 @@ class ShareLinkCacheStoreTest : public QObject {
   void anUnreadableFileIsMovedAsideBeforeItIsReplaced_data() {
     QTest::addColumn<QByteArray>("content");  // empty: a folder stands at the path
     QTest::newRow("not JSON") << QByteArray("{\"shares\": [");
-    QTest::newRow("one entry without revoked") << QByteArray(R"({"shares":[{"share_id":"s0"}]})");
+    QTest::newRow("shares not a list") << QByteArray(R"({"shares":{"share_id":"s0"}})");
     QTest::newRow("a folder") << QByteArray();
   }
   void anUnreadableFileIsMovedAsideBeforeItIsReplaced() {
