@@ -96,24 +96,21 @@ class ShareLinkCacheStoreTest : public QObject {
     QVERIFY(store_.cachedShare("+15550001111", "hash-1"));
   }
 
-  // An entry an earlier build wrote with a password in its address, among
-  // three links that are still live: those three stay listed and revocable.
+  // Beside an entry with a password in its address, three live links stay listed and revocable.
   void theLiveLinksBesideABadEntryStayRevocable() {
     QJsonObject bad = toJson(shareEntry("bad", "+15554444444"));
     bad.insert("share_url", "https://user:secret@murmela.test/s/bad");
-    writeFile(cacheFile(), QJsonDocument(QJsonObject{{"shares", QJsonArray{toJson(shareEntry("a", "+15551111111")), bad,
-                                                                             toJson(shareEntry("b", "+15552222222")),
-                                                                             toJson(shareEntry("c", "+15553333333"))}}})
-                               .toJson());
+    QList<ShareCacheEntry> good{shareEntry("a", "+1555111"), shareEntry("b", "+1555222"), shareEntry("c", "+1555333")};
+    writeFile(cacheFile(), fileOf(good).replace("[{", "[" + QJsonDocument(bad).toJson(QJsonDocument::Compact) + ",{"));
     QCOMPARE(ids(store_.activeShares()), QStringList({"a", "b", "c"}));
-    store_.markRevoked("b");
-    QCOMPARE(ids(store_.activeShares()), QStringList({"a", "c"}));
-    store_.markRevoked("a");
-    store_.markRevoked("c");
-    QVERIFY(store_.activeShares().isEmpty());
+    for (const QString id : {"b", "a", "c"}) {
+      store_.markRevoked(id);
+      good.removeIf([&](const ShareCacheEntry& entry) { return entry.shareID == id; });
+      QCOMPARE(store_.activeShares(), good);
+    }
     QVERIFY(corruptFiles().isEmpty());
     QCOMPARE(log_->lines(),
-             QStringList{"Share cache entry could not be read and is left out: shares.json.shares[1].share_url"});
+             QStringList{"Share cache entry could not be read and is left out: shares.json.shares[0].share_url"});
   }
 
   void activeSharesAreUnrevokedUnexpiredAndNewestFirst() {
