@@ -66,7 +66,7 @@ class ShareLinkCacheStoreTest : public QObject {
     QCOMPARE(store_.activeShares().first(), shareEntry("s1"));
   }
 
-  void oneEntryThatDoesNotDecodeEmptiesTheList_data() {
+  void oneEntryThatDoesNotDecodeGoesAlone_data() {
     QTest::addColumn<QString>("key");
     QTest::addColumn<QJsonValue>("value");  // undefined: the key is left out
     for (const char* key : {"share_id", "content_hash", "contact_handle", "contact_display", "share_url", "created_at",
@@ -82,7 +82,7 @@ class ShareLinkCacheStoreTest : public QObject {
     QTest::newRow("script URL") << "share_url" << QJsonValue("javascript://h/%0aalert(1)");
     QTest::newRow("URL with a password") << "share_url" << QJsonValue("https://user:pw@murmela.test/s");
   }
-  void oneEntryThatDoesNotDecodeEmptiesTheList() {
+  void oneEntryThatDoesNotDecodeGoesAlone() {
     QFETCH(QString, key);
     QFETCH(QJsonValue, value);
     QJsonObject broken = toJson(shareEntry("s2"));
@@ -92,8 +92,25 @@ class ShareLinkCacheStoreTest : public QObject {
       broken.insert(key, value);
     writeFile(cacheFile(),
               QJsonDocument(QJsonObject{{"shares", QJsonArray{toJson(shareEntry("s1")), broken}}}).toJson());
-    QVERIFY(store_.activeShares().isEmpty());
-    QVERIFY(!store_.cachedShare("+15550001111", "hash-1"));
+    QCOMPARE(ids(store_.activeShares()), QStringList{"s1"});
+    QVERIFY(store_.cachedShare("+15550001111", "hash-1"));
+  }
+
+  // Beside an entry with a password in its address, three live links stay listed and revocable.
+  void theLiveLinksBesideABadEntryStayRevocable() {
+    QJsonObject bad = toJson(shareEntry("bad", "+15554444444"));
+    bad.insert("share_url", "https://user:secret@murmela.test/s/bad");
+    QList<ShareCacheEntry> good{shareEntry("a", "+1555111"), shareEntry("b", "+1555222"), shareEntry("c", "+1555333")};
+    writeFile(cacheFile(), fileOf(good).replace("[{", "[" + QJsonDocument(bad).toJson(QJsonDocument::Compact) + ",{"));
+    QCOMPARE(ids(store_.activeShares()), QStringList({"a", "b", "c"}));
+    for (const QString id : {"b", "a", "c"}) {
+      store_.markRevoked(id);
+      good.removeIf([&](const ShareCacheEntry& entry) { return entry.shareID == id; });
+      QCOMPARE(store_.activeShares(), good);
+    }
+    QVERIFY(corruptFiles().isEmpty());
+    QCOMPARE(log_->lines(),
+             QStringList{"Share cache entry could not be read and is left out: shares.json.shares[0].share_url"});
   }
 
   void activeSharesAreUnrevokedUnexpiredAndNewestFirst() {
@@ -241,7 +258,7 @@ class ShareLinkCacheStoreTest : public QObject {
   void anUnreadableFileIsMovedAsideBeforeItIsReplaced_data() {
     QTest::addColumn<QByteArray>("content");  // empty: a folder stands at the path
     QTest::newRow("not JSON") << QByteArray("{\"shares\": [");
-    QTest::newRow("one entry without revoked") << QByteArray(R"({"shares":[{"share_id":"s0"}]})");
+    QTest::newRow("shares not a list") << QByteArray(R"({"shares":{"share_id":"s0"}})");
     QTest::newRow("a folder") << QByteArray();
   }
   void anUnreadableFileIsMovedAsideBeforeItIsReplaced() {
