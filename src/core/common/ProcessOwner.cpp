@@ -1,0 +1,97 @@
+#include "common/ProcessOwner.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSysInfo>
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace murmela {
+namespace {
+
+constexpr qsizetype kShortHex = 16;
+
+QByteArray firstLine(const char* path) {
+  QFile file(QString::fromLatin1(path));
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  return file.readLine(256).trimmed();
+}
+
+QString readMachine() {
+  QByteArray id = firstLine("/etc/machine-id");
+  if (id.isEmpty()) id = firstLine("/var/lib/dbus/machine-id");
+  if (id.isEmpty()) id = "host:" + QSysInfo::machineHostName().toUtf8();
+  return QString::fromLatin1(QCryptographicHash::hash(id, QCryptographicHash::Sha256).toHex().left(kShortHex));
+}
+
+QString readBoot() {
+  QByteArray id = firstLine("/proc/sys/kernel/random/boot_id");
+  id.replace('-', QByteArray());
+  return QString::fromLatin1(id.toLower().left(kShortHex));
+}
+
+QString readPidNamespace() {
+  struct stat info {};
+  if (::stat("/proc/self/ns/pid", &info) != 0) return {};
+  return QString::number(qulonglong(info.st_ino));
+}
+
+}  // namespace
+
+long long processStartTicks(long long pid) {
+  if (pid <= 0) return 0;
+  QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+  if (!stat.open(QIODevice::ReadOnly)) return 0;
+  const QByteArray line = stat.readAll();
+  // "<pid> (<name>) <state> …": the name may hold spaces and brackets, so the
+  // fields are counted from the last ")"; the start is the 22nd field.
+  const qsizetype close = line.lastIndexOf(')');
+  if (close < 0) return 0;
+  const QList<QByteArray> fields = line.mid(close + 2).split(' ');
+  constexpr qsizetype kStartField = 22 - 3;  // fields 1 and 2 precede the ")"; the list starts at field 3
+  if (fields.size() <= kStartField) return 0;
+  bool ok = false;
+  const long long ticks = fields.at(kStartField).toLongLong(&ok);
+  return ok ? ticks : 0;
+}
+
+const ProcessOwner& ProcessOwner::current() {
+  static const ProcessOwner owner{
+      readMachine(), readBoot(), readPidNamespace(), ::getpid(), processStartTicks(::getpid())};
+  return owner;
+}
+
+ProcessOwner::Liveness ProcessOwner::liveness(const ProcessOwner& here) const {
+  if (machine != here.machine) return Liveness::unknown;
+  if (boot != here.boot) return Liveness::ended;  // the machine started again since
+  if (pidNamespace != here.pidNamespace) return Liveness::unknown;
+  if (pid <= 0 || pid != static_cast<pid_t>(pid)) return Liveness::ended;  // no process has such an id
+  if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) return Liveness::ended;
+  if (startTicks != 0) {
+    const long long started = processStartTicks(pid);
+    if (started != 0 && started != startTicks) return Liveness::ended;  // a later process took the id
+  }
+  return Liveness::running;
+}
+
+QString ProcessOwner::nameTag() const {
+  return QStringLiteral("%1.%2.%3.%4").arg(QString::number(pid), pidNamespace, boot, machine);
+}
+
+std::optional<ProcessOwner> ProcessOwner::fromNameTag(QStringView tag) {
+  static const QRegularExpression form(QStringLiteral("^([0-9]{1,19})\\.([0-9]*)\\.([0-9a-f]*)\\.([0-9a-f]{16})$"));
+  const QRegularExpressionMatch match = form.match(tag);
+  if (!match.hasMatch()) return std::nullopt;
+  bool ok = false;
+  const long long pid = match.captured(1).toLongLong(&ok);
+  if (!ok) return std::nullopt;
+  return ProcessOwner{match.captured(4), match.captured(3), match.captured(2), pid, 0};
+}
+
+}  // namespace murmela
