@@ -47,9 +47,8 @@ QString partialNameFor(const QString& fileName) { return ownedNameFor(fileName, 
 // Whether the process of that id (as a file name gives it) has ended. A
 // partial write holds no lock: its file is closed before it is renamed.
 bool hasEnded(const QString& processID) {
-  bool valid = false;
-  const long long process = processID.toLongLong(&valid);
-  return !valid || isLeftByEndedProcess(-1, process);
+  const std::optional<ProcessOwner> owner = ownerFromName(processID);
+  return !owner || isLeftByEndedProcess(-1, owner);
 }
 
 [[noreturn]] void fail(const QString& path, int error) {
