@@ -52,7 +52,7 @@ bool hasEnded(const QString& processID) {
 }
 
 [[noreturn]] void fail(const QString& path, int error) {
-  throw FileError(FileError::Kind::writeFailed, path, FileSystem::describeErrno(error));
+  throw FileError(FileError::Kind::writeFailed, path, FileSystem::describeErrno(error), error);
 }
 
 // Makes the rename itself durable; a folder that cannot be synced is no error.
