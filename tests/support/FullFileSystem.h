@@ -20,6 +20,7 @@ class FullFileSystem {
     if (mounted_) ::umount2(qPrintable(folder_), MNT_DETACH);
     if (!mounted_ && previous_.rlim_max) ::setrlimit(RLIMIT_FSIZE, &previous_);
   }
+  bool mounted() const { return mounted_; }  // a file system of its own, not a size limit
   void fill() {
     QFile filler(folder_ + "/.filler");
     while (mounted_ && (filler.isOpen() || filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) &&

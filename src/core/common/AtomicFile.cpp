@@ -47,13 +47,12 @@ QString partialNameFor(const QString& fileName) { return ownedNameFor(fileName, 
 // Whether the process of that id (as a file name gives it) has ended. A
 // partial write holds no lock: its file is closed before it is renamed.
 bool hasEnded(const QString& processID) {
-  bool valid = false;
-  const long long process = processID.toLongLong(&valid);
-  return !valid || isLeftByEndedProcess(-1, process);
+  const std::optional<ProcessOwner> owner = ownerFromName(processID);
+  return !owner || isLeftByEndedProcess(-1, owner);
 }
 
 [[noreturn]] void fail(const QString& path, int error) {
-  throw FileError(FileError::Kind::writeFailed, path, FileSystem::describeErrno(error));
+  throw FileError(FileError::Kind::writeFailed, path, FileSystem::describeErrno(error), error);
 }
 
 // Makes the rename itself durable; a folder that cannot be synced is no error.

@@ -14,12 +14,14 @@ class FileError : public MurmelaError {
  public:
   enum class Kind { readFailed, notUtf8, writeFailed };
 
-  FileError(Kind kind, QString path, QString reason = {})
-      : kind_(kind), path_(std::move(path)), reason_(std::move(reason)) {}
+  FileError(Kind kind, QString path, QString reason = {}, int systemError = 0)
+      : kind_(kind), path_(std::move(path)), reason_(std::move(reason)), systemError_(systemError) {}
 
   Kind kind() const { return kind_; }
   const QString& path() const { return path_; }
   const QString& reason() const { return reason_; }
+  // The errno behind the reason, where the system gave one; 0 otherwise.
+  int systemError() const { return systemError_; }
 
   QString typeName() const override { return QStringLiteral("FileError"); }
   QString description() const override;
@@ -29,6 +31,7 @@ class FileError : public MurmelaError {
   Kind kind_;
   QString path_;
   QString reason_;
+  int systemError_ = 0;
 };
 
 // The whole file as bytes; throws FileError(readFailed) with the system's reason.

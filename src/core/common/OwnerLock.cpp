@@ -1,8 +1,5 @@
 #include "common/OwnerLock.h"
 
-#include <signal.h>
-#include <sys/types.h>
-
 #include <cerrno>
 
 namespace murmela {
@@ -20,7 +17,18 @@ OwnerLock takeOwnerLock(int fd, LockCall lock) {
   return locksUnavailable(errno) ? OwnerLock::unavailable : OwnerLock::failed;
 }
 
-bool isLeftByEndedProcess(int lockFd, std::optional<long long> owner, LockCall lock) {
+std::optional<ProcessOwner> ownerFromName(QStringView text) {
+  if (std::optional<ProcessOwner> tagged = ProcessOwner::fromNameTag(text)) return tagged;
+  bool ok = false;
+  const long long pid = text.toLongLong(&ok);
+  if (!ok || text.isEmpty() || !text.front().isDigit()) return std::nullopt;
+  ProcessOwner here = ProcessOwner::current();
+  here.pid = pid;
+  here.startTicks = 0;
+  return here;
+}
+
+bool isLeftByEndedProcess(int lockFd, const std::optional<ProcessOwner>& owner, LockCall lock) {
   if (lockFd >= 0) {
     switch (takeOwnerLock(lockFd, lock)) {
       case OwnerLock::held:
@@ -32,12 +40,7 @@ bool isLeftByEndedProcess(int lockFd, std::optional<long long> owner, LockCall l
         break;
     }
   }
-  return owner && processHasEnded(*owner);
-}
-
-bool processHasEnded(long long pid) {
-  if (pid <= 0 || pid != static_cast<pid_t>(pid)) return true;  // no process has such an id
-  return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+  return owner && owner->liveness() == ProcessOwner::Liveness::ended;
 }
 
 }  // namespace murmela

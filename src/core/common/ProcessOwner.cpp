@@ -62,8 +62,15 @@ long long processStartTicks(long long pid) {
 }
 
 const ProcessOwner& ProcessOwner::current() {
-  static const ProcessOwner owner{
-      readMachine(), readBoot(), readPidNamespace(), ::getpid(), processStartTicks(::getpid())};
+  static ProcessOwner owner{readMachine(), readBoot(), readPidNamespace(), ::getpid(), processStartTicks(::getpid())};
+  // A child forked without exec (a test's, a helper's) inherits this object
+  // but is another process, perhaps in a pid namespace of its own: it reads
+  // its own. Until a fork the object is only read.
+  if (const pid_t pid = ::getpid(); owner.pid != pid) {
+    owner.pid = pid;
+    owner.startTicks = processStartTicks(pid);
+    owner.pidNamespace = readPidNamespace();
+  }
   return owner;
 }
 

@@ -28,7 +28,7 @@ struct ProcessOwner {
   // stat"): tells a process from a later one that took its id. 0: unknown.
   long long startTicks = 0;
 
-  // This process, read once.
+  // This process: read once, and again in a child forked without exec.
   static const ProcessOwner& current();
 
   enum class Liveness {

@@ -38,11 +38,9 @@ QString cannotRead(const QString& path, int error) {
   return QStringLiteral("%1 could not be read: %2.").arg(path, FileSystem::describeErrno(error));
 }
 
-// The process id in a copy folder's name.
-std::optional<long long> ownerOf(const QString& name) {
-  bool ok = false;
-  const long long pid = name.mid(kFolderPrefix.size()).section(QLatin1Char('-'), 0, 0).toLongLong(&ok);
-  return ok ? std::optional<long long>(pid) : std::nullopt;
+// The maker a copy folder's name records ("murmela-database-<owner>-<random>").
+std::optional<ProcessOwner> ownerOf(const QString& name) {
+  return ownerFromName(QStringView(name).mid(kFolderPrefix.size()).split(QLatin1Char('-')).front());
 }
 
 // "database-copies" in the cache folder, and the cache folder itself, opened
@@ -142,7 +140,7 @@ bool PrivateDatabaseCopy::place(const Sources& sources, const Options& options) 
     return false;
   }
   const std::optional<QString> name =
-      copies_.makeUniqueFolder(kFolderPrefix + QString::number(::getpid()) + QLatin1Char('-'));
+      copies_.makeUniqueFolder(kFolderPrefix + ProcessOwner::current().nameTag() + QLatin1Char('-'));
   if (name) {
     folderName_ = *name;
     folder_ = copies_.openFolder(*name);
@@ -161,7 +159,7 @@ bool PrivateDatabaseCopy::place(const Sources& sources, const Options& options) 
   }
   if (lock == OwnerLock::unavailable) {
     // No locks on this file system: without a lock file, a sweep goes by the
-    // process id in the folder's name.
+    // owner in the folder's name.
     ::unlinkat(folder_.get(), kLockName, 0);
     lock_.reset();
   }
@@ -254,10 +252,11 @@ void PrivateDatabaseCopy::removeLeftovers(Leftovers which, const Options& option
       if (!name.startsWith(kFolderPrefix)) continue;
       const FileDescriptor folder = copies.openFolder(name);
       if (!folder.isOpen()) continue;  // a link or a file: none of ours
-      const std::optional<long long> owner = ownerOf(name);
+      const std::optional<ProcessOwner> owner = ownerOf(name);
       // Taken here, the lock stays held while the folder goes.
       const FileDescriptor lock(::openat(folder.get(), kLockName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-      const bool own = which == Leftovers::includingOwn && owner == qint64(::getpid());
+      const bool own =
+          which == Leftovers::includingOwn && owner && owner->nameTag() == ProcessOwner::current().nameTag();
       if (own || isLeftByEndedProcess(lock.get(), owner, options.lock)) copies.remove(name);
     }
   }

@@ -31,15 +31,18 @@ struct DatabaseCopyOptions {
 // one beside that file.
 //
 // Each copy has a folder of its own, mode 0700, named
-// "murmela-database-<pid>-<random>" in the "database-copies" folder of the
+// "murmela-database-<owner>-<random>" (the owner: ProcessOwner::nameTag() of
+// the process that made it) in the "database-copies" folder of the
 // application's cache folder (disk-backed and the user's own, where the
 // temporary folder is often memory shared by the whole system). Both folders
 // are opened without following a link and must be the user's alone. The
 // owner holds a lock on the folder's "owner.lock" for the copy's whole life,
 // so a later start can tell the copies of a process that is gone from those
 // in use, and remove them; where the file system has no locks the copy goes
-// on without one, and the process id in its name tells. The folder goes when
-// the copy goes.
+// on without one, and the owner in its name tells: a copy of a process that
+// ended on this machine (or before its last boot) goes, one made on another
+// machine or in another pid namespace stays. The folder goes when the copy
+// goes.
 class PrivateDatabaseCopy {
  public:
   using Options = DatabaseCopyOptions;
@@ -79,10 +82,13 @@ class PrivateDatabaseCopy {
     // Those and this process's own (Reset App).
     includingOwn,
   };
-  // Removes copies; those of other running processes stay. Nothing is
-  // removed through a link, nor from a folder that is not the user's alone.
-  // Folders that earlier versions left in the temporary folder go too, once
-  // they are a while old. Never fails.
+  // Removes copies; those of other running processes, and those whose owner
+  // nothing here can see (another machine, another pid namespace), stay;
+  // folders named by a bare process id (earlier versions) are judged by it
+  // as a process of this machine and namespace. Nothing is removed through a
+  // link, nor from a folder that is not the user's alone. Folders that
+  // earlier versions left in the temporary folder go too, once they are a
+  // while old. Never fails.
   static void removeLeftovers(Leftovers which, const Options& options = {});
 
  private:

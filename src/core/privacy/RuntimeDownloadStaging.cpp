@@ -17,17 +17,18 @@ namespace {
 
 const QString kAdvice = QStringLiteral(" Free some space there and try again.");
 
-// The process id at the end of a staging file's name ("….<pid>").
-std::optional<long long> ownerOf(const QString& name) {
-  bool ok = false;
-  const long long pid = name.section(QLatin1Char('.'), -1).toLongLong(&ok);
-  return ok ? std::optional<long long>(pid) : std::nullopt;
+// The maker that a staging file's name records after its prefix
+// ("<prefix><UUID>.<owner>").
+std::optional<ProcessOwner> ownerOf(const QString& name, qsizetype prefix) {
+  const QStringView rest = QStringView(name).mid(prefix);
+  const qsizetype dot = rest.indexOf(QLatin1Char('.'));
+  return dot < 0 ? std::nullopt : ownerFromName(rest.mid(dot + 1));
 }
 
 }  // namespace
 
 RuntimeDownloadStaging::RuntimeDownloadStaging(QString path, LockCall lock)
-    : path_(std::move(path) + QLatin1Char('.') + QString::number(::getpid())),
+    : path_(std::move(path) + QLatin1Char('.') + ProcessOwner::current().nameTag()),
       folder_(QFileInfo(path_).absolutePath()),
       lock_(lock) {}
 
@@ -79,7 +80,8 @@ int RuntimeDownloadStaging::removeAbandoned(const QString& destination, LockCall
     const QByteArray path = QFile::encodeName(folder.filePath(name));
     const FileDescriptor file(::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     // A lock that can be had is one whose download has gone.
-    if (file.isOpen() && isLeftByEndedProcess(file.get(), ownerOf(name), lock) && ::unlink(path.constData()) == 0)
+    if (file.isOpen() && isLeftByEndedProcess(file.get(), ownerOf(name, prefix.size()), lock) &&
+        ::unlink(path.constData()) == 0)
       ++removed;
   }
   return removed;

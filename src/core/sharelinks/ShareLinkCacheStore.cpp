@@ -3,6 +3,7 @@
 #include "common/AnalysisLogger.h"
 #include "common/AppPaths.h"
 #include "common/AtomicFile.h"
+#include "common/DiskSpace.h"
 #include "common/FileError.h"
 #include "common/FileLock.h"
 #include "common/FileSystem.h"
@@ -36,6 +37,10 @@ std::optional<FileLock> lockAcrossProcesses(bool makeFolder) {
   if (!folder || (makeFolder ? bool(FileSystem::createPrivateFolders(*folder)) : !QFileInfo(*folder).isDir()))
     return std::nullopt;
   return std::optional<FileLock>(std::in_place, QDir(*folder).filePath(ShareLinkCacheStore::kFileName + ".lock"));
+}
+
+QString outOfRoom(const QString& folder, int error) {
+  return DiskSpace::outOfSpace(folder, error) + QStringLiteral(" Free some space there and try again.");
 }
 
 bool isLive(const ShareCacheEntry& entry, Date now) { return !entry.revoked && entry.expiresAt > now; }
@@ -98,7 +103,7 @@ std::optional<ShareCacheEntry> ShareLinkCacheStore::cachedShare(const QString& c
   return std::nullopt;
 }
 
-void ShareLinkCacheStore::upsert(const ShareCacheEntry& entry) {
+std::optional<QString> ShareLinkCacheStore::upsert(const ShareCacheEntry& entry) {
   std::lock_guard guard(fileLock());
   const std::optional<FileLock> acrossProcesses = lockAcrossProcesses(true);
   const Date current = now();
@@ -109,7 +114,7 @@ void ShareLinkCacheStore::upsert(const ShareCacheEntry& entry) {
     return sameContent && !isLive(old, current);
   });
   contents.entries.append(entry);
-  saveEntries(std::move(contents));
+  return saveEntries(std::move(contents));
 }
 
 void ShareLinkCacheStore::markRevoked(const QString& shareID) {
@@ -155,15 +160,17 @@ ShareLinkCacheStore::Contents ShareLinkCacheStore::loadEntries() const {
   return contents;
 }
 
-void ShareLinkCacheStore::saveEntries(Contents contents) const {
-  if (const std::optional<QString> failure = writeEntries(std::move(contents)))
-    AnalysisLogger::log(QStringLiteral("Share cache write failed: ") + *failure);
+std::optional<QString> ShareLinkCacheStore::saveEntries(Contents contents) const {
+  std::optional<QString> failure = writeEntries(std::move(contents));
+  if (failure) AnalysisLogger::log(QStringLiteral("Share cache write failed: ") + *failure);
+  return failure;
 }
 
 std::optional<QString> ShareLinkCacheStore::writeEntries(Contents contents) const {
   const std::optional<QString> folder = AppPaths::appFolder();
   if (!folder) return QStringLiteral("There is no application folder.");
-  if (const std::error_code error = FileSystem::createPrivateFolders(*folder)) return FileSystem::describe(error);
+  if (const std::error_code error = FileSystem::createPrivateFolders(*folder))
+    return DiskSpace::isOutOfSpace(error.value()) ? outOfRoom(*folder, error.value()) : FileSystem::describe(error);
   const QString path = QDir(*folder).filePath(kFileName);
 
   sortNewestFirst(contents.entries);
@@ -187,7 +194,7 @@ std::optional<QString> ShareLinkCacheStore::writeEntries(Contents contents) cons
   try {
     writeFileAtomically(path, bytes, NewFileAccess::ownerOnly);
   } catch (const FileError& error) {
-    return error.description();
+    return DiskSpace::isOutOfSpace(error.systemError()) ? outOfRoom(*folder, error.systemError()) : error.description();
   }
   return std::nullopt;
 }

@@ -17,7 +17,8 @@ namespace murmela {
 // afresh and every change rewrites it whole; nothing is kept in memory. One
 // lock serialises the whole read-change-write of each operation across every
 // store of the process, so any thread may call, and a lock on
-// "shares.json.lock" does the same across processes. No operation throws.
+// "shares.json.lock" does the same across processes. No operation throws;
+// upsert answers whether its record was written.
 //
 // An entry that does not decode (a missing member, an address this build
 // refuses) is left out alone: the others are listed and revocable as ever.
@@ -51,8 +52,12 @@ class ShareLinkCacheStore {
   std::optional<ShareCacheEntry> cachedShare(const QString& contactHandle, const QString& contentHash) const;
   // Adds the entry. An older entry with the same share identifier goes; one
   // with the same handle and content hash goes only when it is revoked or
-  // expired (a link that is still live keeps its record).
-  void upsert(const ShareCacheEntry& entry);
+  // expired (a link that is still live keeps its record). Answers why the
+  // record could not be written (the file then keeps its previous content),
+  // in sentences that name the folder (a full disk in DiskSpace's words), or
+  // nothing once it is written: a link that no record lists is one that can
+  // never be revoked.
+  std::optional<QString> upsert(const ShareCacheEntry& entry);
   // Marks the first entry with this identifier revoked; writes nothing when
   // there is none.
   void markRevoked(const QString& shareID);
@@ -72,9 +77,9 @@ class ShareLinkCacheStore {
 
   Contents loadEntries() const;
   // Writes the entries, newest first, then the unreadable ones unchanged.
-  // Logs "Share cache write failed: " and the reason when the write fails; the
-  // file then keeps its previous content.
-  void saveEntries(Contents contents) const;
+  // Logs "Share cache write failed: " and the reason when the write fails,
+  // and answers that reason; the file then keeps its previous content.
+  std::optional<QString> saveEntries(Contents contents) const;
   // The failure's text, or nothing once the file is written.
   std::optional<QString> writeEntries(Contents contents) const;
 

@@ -1,6 +1,7 @@
 #include "sharelinks/ShareLinkClient.h"
 
 #include "backend/BackendRegistration.h"
+#include "common/AnalysisLogger.h"
 #include "common/MurmelaError.h"
 #include "common/UnicodeText.h"
 #include "json/JsonCodec.h"
@@ -162,8 +163,25 @@ ShareLinkGenerationResult ShareLinkClient::createShareLink(const WrappedReport& 
   entry.createdAt = cache_->now();
   entry.expiresAt = link.expiresAt;
   entry.revoked = false;
-  cache_->upsert(entry);
+  if (const std::optional<QString> unwritten = cache_->upsert(entry)) revokeUnrecorded(link, *unwritten);
   return {link, false};
+}
+
+void ShareLinkClient::revokeUnrecorded(const ShareLinkResult& link, const QString& reason) const {
+  // Nothing could ever list this link, nor revoke it: it goes at once, however
+  // the create was asked to stop, and the caller is told no link was kept.
+  std::optional<Date> liveUntil = link.expiresAt;
+  try {
+    postAuthenticatedWithRetries<ShareRevokeResponse>(revokePath(link.shareID), encodeBody(EmptyShareBody{}), {});
+    liveUntil.reset();
+  } catch (...) {
+    // Said below: the link stays live until it expires.
+  }
+  AnalysisLogger::log(QStringLiteral("ShareLinkClient: share %1 could not be recorded and was %2")
+                          .arg(link.shareID, liveUntil ? QStringLiteral("not revoked: it stays live until ") +
+                                                             liveUntil->toQDateTime().toString(Qt::ISODate)
+                                                       : QStringLiteral("revoked")));
+  throw ShareLinkError::notRecorded(reason, liveUntil);
 }
 
 void ShareLinkClient::revokeShareLink(const QString& shareID, std::stop_token stop) const {

@@ -32,7 +32,8 @@ namespace murmela {
 // Failures: ShareLinkError for every answer that is not a success and for a
 // second network failure in a row; TransportError unchanged when a
 // registration gets no answer; Json::EncodingError when the report cannot be
-// written; CancellationError on a stop.
+// written; CancellationError on a stop; ShareLinkError::notRecorded for a new
+// link that the cache could not record.
 class ShareLinkClient {
  public:
   static inline const QString kBaseUrlArgument = QStringLiteral("-shareAPIBaseURL");
@@ -63,7 +64,10 @@ class ShareLinkClient {
   // makes them): one that starts while another is still on its way waits for
   // it and is then answered from the link it recorded, so two presses never
   // make two links. Its stop ends that wait at once; creates for other
-  // handles or contents never wait for each other.
+  // handles or contents never wait for each other. A new link whose record
+  // cannot be written (a full data folder) is revoked at once, since nothing
+  // could list or revoke it later, and the create throws
+  // ShareLinkError::notRecorded with the reason.
   ShareLinkGenerationResult createShareLink(const WrappedReport& report, const std::optional<QString>& contactHandle,
                                             std::stop_token stop = {}) const;
 
@@ -89,6 +93,8 @@ class ShareLinkClient {
   template <typename Response>
   Response postAuthenticatedWithRetries(const QString& path, const QByteArray& body, std::stop_token stop) const;
   QString registerInstall(std::stop_token stop) const;
+  // Revokes a new link that the cache could not record; throws notRecorded.
+  [[noreturn]] void revokeUnrecorded(const ShareLinkResult& link, const QString& reason) const;
 
   QString baseURL_;
   QString appVersion_;

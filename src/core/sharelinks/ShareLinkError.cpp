@@ -1,5 +1,7 @@
 #include "sharelinks/ShareLinkError.h"
 
+#include <QLocale>
+
 namespace murmela {
 
 namespace {
@@ -27,6 +29,13 @@ ShareLinkError ShareLinkError::httpFailed(int status, QString body) {
 
 ShareLinkError ShareLinkError::unauthorized() { return ShareLinkError(Kind::unauthorized); }
 
+ShareLinkError ShareLinkError::notRecorded(QString reason, std::optional<Date> liveUntil) {
+  ShareLinkError error(Kind::notRecorded);
+  error.message_ = std::move(reason);
+  error.liveUntil_ = liveUntil;
+  return error;
+}
+
 QString ShareLinkError::errorDescription() const {
   switch (kind_) {
     case Kind::invalidResponse:
@@ -40,6 +49,9 @@ QString ShareLinkError::errorDescription() const {
       return QStringLiteral("Share link HTTP ") + QString::number(status_) + QStringLiteral(": ") + message_;
     case Kind::unauthorized:
       return QStringLiteral("Share link authorization failed.");
+    case Kind::notRecorded:
+      return QStringLiteral("Share link could not be recorded") +
+             (liveUntil_ ? QStringLiteral(" nor revoked: ") : QStringLiteral(" and was revoked: ")) + message_;
   }
   return {};
 }
@@ -53,6 +65,17 @@ QString ShareLinkError::userFacingMessage() const {
     case Kind::invalidResponse:
     case Kind::unauthorized:
       return kGenericFailure;
+    case Kind::notRecorded:
+      if (!liveUntil_)
+        return QStringLiteral(
+                   "No link was kept: its record could not be saved, and My Shares could never have listed or "
+                   "revoked it. ") +
+               message_;
+      return QStringLiteral(
+                 "A link was made but its record could not be saved, and revoking it failed: it stays live until "
+                 "%1, and My Shares cannot list it. ")
+                 .arg(QLocale().toString(liveUntil_->toQDateTime().toLocalTime().date(), QLocale::LongFormat)) +
+             message_;
   }
   return kGenericFailure;
 }

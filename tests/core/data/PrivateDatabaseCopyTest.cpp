@@ -1,5 +1,7 @@
 #include "common/PrivateFolder.h"
+#include "common/ProcessOwner.h"
 #include "data/PrivateDatabaseCopy.h"
+#include "privacy/RuntimeDownloadStaging.h"
 #include "support/TestRegistry.h"
 
 #include <QDir>
@@ -23,6 +25,12 @@ namespace {
 int noLocks(int, int) {
   errno = ENOLCK;
   return -1;
+}
+
+QString asMadeBy(QString path, const QString& owner) {
+  const QString tag = ProcessOwner::current().nameTag(), id = QString::number(::getpid());
+  if (path.contains(tag)) return path.replace(tag, owner);
+  return path.replace(path.lastIndexOf(id), id.size(), QString::number(ProcessOwner::fromNameTag(owner)->pid));
 }
 
 }  // namespace
@@ -99,6 +107,36 @@ class PrivateDatabaseCopyTest : public QObject {
                                                       : PrivateDatabaseCopy::Leftovers::abandoned,
                                          options);
     QCOMPARE(held().isEmpty(), removed);
+  }
+
+  // Where flock fails, a live copy and download of another pid namespace or machine stay, though
+  // their id names no process here; those of a process ended here, or before the last boot, go.
+  void withoutLocksTheNamedOwnerDecides_data() {
+    QTest::addColumn<QString>("owner");
+    QTest::addColumn<bool>("removed");
+    ProcessOwner ended = ProcessOwner::current(), boot = ended, space, machine;
+    ended.pid = 999999999;  // no process has it
+    space = machine = ended;
+    space.pidNamespace += QLatin1Char('7');
+    machine.machine = QStringLiteral("fedcba9876543210");
+    boot.boot = QStringLiteral("0123456789abcdef");  // this process's id, before the boot
+    QTest::newRow("another pid namespace") << space.nameTag() << false;
+    QTest::newRow("another machine") << machine.nameTag() << false;
+    QTest::newRow("ended here") << ended.nameTag() << true;
+    QTest::newRow("an earlier boot of this machine") << boot.nameTag() << true;
+  }
+  void withoutLocksTheNamedOwnerDecides() {
+    QFETCH(QString, owner);
+    QFETCH(bool, removed);
+    const PrivateDatabaseCopy::Options options{options_.cacheFolder, noLocks};
+    const PrivateDatabaseCopy copy(database_, options);
+    RuntimeDownloadStaging staging(dir_.filePath("runtime.tar.gz.download-4F2A"), noLocks);
+    QVERIFY(copy.isValid() && staging.create().isEmpty());
+    const QStringList theirs{asMadeBy(QFileInfo(copy.path()).path(), owner), asMadeBy(staging.path(), owner)};
+    QVERIFY(QDir().rename(QFileInfo(copy.path()).path(), theirs[0]) && QDir().rename(staging.path(), theirs[1]));
+    PrivateDatabaseCopy::removeLeftovers(PrivateDatabaseCopy::Leftovers::abandoned, options);
+    RuntimeDownloadStaging::removeAbandoned(dir_.filePath("runtime.tar.gz"), noLocks);
+    for (const QString& path : theirs) QVERIFY2(QFileInfo::exists(path) != removed, qPrintable(path));
   }
 
   // The cache folder and the copies' folder are the user's own: a link at

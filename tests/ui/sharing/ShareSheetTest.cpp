@@ -6,6 +6,7 @@
 #include "sharelinks/ShareLinkCacheStore.h"
 #include "sheets/share/GenerateLinkRow.h"
 #include "sheets/share/ShareSheetView.h"
+#include "support/FullFileSystem.h"
 #include "support/NetworkTestSupport.h"
 #include "support/ScriptedHttpServer.h"
 #include "support/TestEnvironment.h"
@@ -251,6 +252,25 @@ class ShareSheetTest : public QObject {
     QTest::keyClick(sheet, Qt::Key_PageDown);
     const qreal step = std::min(row.errorBox.height(), row.errorScrollRange);  // a page, or to the end
     QCOMPARE(sheet->sheetLayout().options->generateLink->errorOrigin.y(), row.errorOrigin.y() - step);
+  }
+
+  // A link the data folder has no room to record is revoked at once, and the sheet says that no
+  // link was kept and why (or, where the revoke fails too, that the link stays live).
+  void aLinkThatCannotBeRecordedIsNotHandedOut() {
+    const QString folder = *AppPaths::appFolder();
+    QVERIFY(QDir().mkpath(folder));
+    FullFileSystem disk(folder);
+    disk.fill();
+    ShareSheetView* sheet = open();
+    for (const int revokeStatus : {200, 503}) {
+      server_->setDefault("/v1/shares/s1/revoke", ScriptedResponse::json(revokeStatus, R"({"ok":true})"));
+      click(sheet, {SheetElement::generateLink});
+      waitForAnswer(sheet);
+      const QString said = sheet->state().generationError.value_or(QString());
+      QVERIFY2(said.startsWith(revokeStatus == 200 ? "No link was kept: " : "A link was made but"), qPrintable(said));
+      QVERIFY2(!disk.mounted() || said.contains(" No space left in " + folder + ". Free some"), qPrintable(said));
+    }
+    QCOMPARE(server_->requests("/v1/shares/s1/revoke").size(), 2);
   }
 
   void theLinkPageAndTheCache() {
