@@ -2,6 +2,7 @@
 #include "common/AtomicFile.h"
 #include "common/FileError.h"
 #include "data/ReportJson.h"
+#include "support/FullFileSystem.h"
 #include "support/ReportSamples.h"
 #include "support/TestEnvironment.h"
 #include "support/TestRegistry.h"
@@ -174,6 +175,26 @@ class SavedReportLibraryTest : public QObject {
     removeAbandonedPartialWrites(dir_);
     QCOMPARE(QDir(dir_).entryList(QDir::Files | QDir::Hidden), QStringList({first, "empty.json"}));
     QCOMPARE(save(), QString(first).replace(".json", "-2.json"));
+  }
+
+  // A save that fails on a full disk names the file it was writing, never
+  // the earlier report whose name it would have taken.
+  void aFullDiskNamesTheFileBeingWritten() {
+    QVERIFY(QDir().mkpath(dir_));
+    FullFileSystem disk(dir_);
+    const SavedReportLibrary library(dir_);
+    const Date now = Date::fromUnix(1767225605.0);
+    const QString earlier = library.save(reportAbout(QStringLiteral("Sam")), now);
+    disk.fill();
+    try {
+      library.save(reportAbout(QStringLiteral("Sam")), now);
+      QFAIL("expected the save to fail");
+    } catch (const FileError& error) {
+      const QString second = QString(earlier).replace(".json", "-2.json");
+      QVERIFY2(error.description().startsWith("The file \"" + second + "\" could not be written: "),
+               qPrintable(error.description()));
+    }
+    QCOMPARE(library.load().size(), 1);
   }
 
   void longNameStillSaves() {
