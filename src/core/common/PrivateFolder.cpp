@@ -65,15 +65,15 @@ QString noPermissionsKept(const QString& path, const QString& what) {
 
 // Why the folder `fd` just opened at `path` in `parent` may not hold private
 // files, or empty. A folder of the user's open to others is closed to them
-// here, as a chmod would; `made`: this process has just made it.
-QString unfitness(int parent, int fd, const QString& path, bool made, const FolderCalls& calls) {
+// here, as a chmod would.
+QString unfitness(int parent, int fd, const QString& path, const FolderCalls& calls) {
   struct stat info {};
   const auto unreadable = [&path] {
     return QStringLiteral("The folder %1 could not be read: %2.").arg(path, FileSystem::describeErrno(errno));
   };
   if (calls.stat(fd, &info) != 0) return unreadable();
   if (info.st_uid != ::geteuid()) {
-    if (made || keepsNoPermissions(fd, calls) || madeFolderIsOwn(parent, calls) == false)
+    if (keepsNoPermissions(fd, calls) || madeFolderIsOwn(parent, calls) == false)
       return noPermissionsKept(path, QStringLiteral("belongs to user %1, not to you").arg(info.st_uid));
     return QStringLiteral("The folder %1 belongs to another user. Remove it; it is made again as yours alone.")
         .arg(path);
@@ -83,9 +83,7 @@ QString unfitness(int parent, int fd, const QString& path, bool made, const Fold
   const int refused = calls.changeMode(fd, 0700) == 0 ? 0 : errno;
   if (calls.stat(fd, &info) != 0) return unreadable();
   if ((info.st_mode & 077) == 0) return {};
-  // A change that was taken and did not hold, or a file system with no modes
-  // to change.
-  if (refused == 0 || refused == ENOSYS || refused == EOPNOTSUPP || keepsNoPermissions(fd, calls))
+  if (refused == 0 || keepsNoPermissions(fd, calls))
     return noPermissionsKept(path, QStringLiteral("stays open to other users (mode %1) when set to 0700")
                                        .arg(modeText(info.st_mode)));
   return QStringLiteral("The folder %1 is open to other users (mode %2) and could not be closed to them: %3.")
@@ -138,7 +136,7 @@ PrivateFolder PrivateFolder::open(const QString& base, const QStringList& names,
       return folder;
     }
     if (made) calls.changeMode(next.get(), 0700);  // whatever the umask left of it
-    if (QString unfit = unfitness(folder.fd_.get(), next.get(), folder.path_, made, calls); !unfit.isEmpty()) {
+    if (QString unfit = unfitness(folder.fd_.get(), next.get(), folder.path_, calls); !unfit.isEmpty()) {
       folder.failure_ = std::move(unfit);
       folder.fd_.reset();
       return folder;

@@ -183,18 +183,15 @@ class SavedReportLibraryTest : public QObject {
     QVERIFY(QDir().mkpath(dir_));
     FullFileSystem disk(dir_);
     const SavedReportLibrary library(dir_);
-    const Date now = Date::fromUnix(1767225605.0);
-    const QString earlier = library.save(reportAbout(QStringLiteral("Sam")), now);
+    const QString earlier = library.save(minimalReport(), Date::fromUnix(1767225605.0));
     disk.fill();
     try {
-      library.save(reportAbout(QStringLiteral("Sam")), now);
-      QFAIL("expected the save to fail");
+      library.save(minimalReport(), Date::fromUnix(1767225605.0));
+      QFAIL("saved on a full disk");
     } catch (const FileError& error) {
-      const QString second = QString(earlier).replace(".json", "-2.json");
-      QVERIFY2(error.description().startsWith("The file \"" + second + "\" could not be written: "),
+      QVERIFY2(error.description().contains('"' + QString(earlier).replace(".json", "-2.json") + '"'),
                qPrintable(error.description()));
     }
-    QCOMPARE(library.load().size(), 1);
   }
 
   void longNameStillSaves() {

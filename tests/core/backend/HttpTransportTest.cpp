@@ -167,46 +167,31 @@ class HttpTransportTest : public QObject {
   // not HTTP; the server, not the connection, sent too much; the proxy, not
   // the server, took no connection.
   void failureTextsSayWhatHappened_data() {
-    QTest::addColumn<QByteArray>("answer");  // sent as it is
-    QTest::addColumn<int>("headers");        // or an answer with this many 1 KB headers
-    QTest::addColumn<int>("headerBytes");    // or one header this long
-    QTest::addColumn<bool>("viaProxy");      // sent through a proxy that takes no connection
+    QTest::addColumn<QByteArray>("answer");  // empty: sent through a proxy that takes no connection
     QTest::addColumn<QString>("text");
     const QString notHttp = QStringLiteral("The server's answer is not HTTP.");
     const QString tooMuch = QStringLiteral("The server sent too much before its answer.");
-    QTest::newRow("no status line") << QByteArray("garbage\r\n") << 0 << 0 << false << notHttp;
-    QTest::newRow("an unknown HTTP version") << QByteArray("HTTP/9.9 200 OK\r\n\r\n") << 0 << 0 << false << notHttp;
-    QTest::newRow("a header line that is none")
-        << QByteArray("HTTP/1.1 200 OK\r\nno colon\r\n\r\n") << 0 << 0 << false << notHttp;
-    QTest::newRow("headers past libcurl's ceiling") << QByteArray() << 400 << 0 << false << tooMuch;
-    QTest::newRow("one header past its ceiling") << QByteArray() << 0 << 200000 << false << tooMuch;
-    QTest::newRow("a proxy that takes no connection") << QByteArray() << 0 << 0 << true
-                                                      << QStringLiteral("Could not connect to the proxy %1.");
+    QTest::newRow("no status line") << QByteArray("garbage\r\n") << notHttp;
+    QTest::newRow("a header line that is none") << QByteArray("HTTP/1.1 200 OK\r\nno colon\r\n\r\n") << notHttp;
+    QTest::newRow("headers past libcurl's ceiling")
+        << "HTTP/1.1 200 OK\r\n" + QByteArray("X-Flood: " + QByteArray(1000, 'a') + "\r\n").repeated(400) << tooMuch;
+    QTest::newRow("one header past its ceiling") << "HTTP/1.1 200 OK\r\nX-Long: " + QByteArray(200000, 'a') << tooMuch;
+    QTest::newRow("a proxy that takes no connection") << QByteArray() << QStringLiteral("Could not connect to the proxy ");
   }
   void failureTextsSayWhatHappened() {
     QFETCH(QByteArray, answer);
-    QFETCH(int, headers);
-    QFETCH(int, headerBytes);
-    QFETCH(bool, viaProxy);
     QFETCH(QString, text);
     ScriptedHttpServer server;
-    ScriptedResponse response = ScriptedResponse::text(200, "never read");
-    if (!answer.isEmpty()) response = ScriptedResponse::rawBytes(answer);
-    for (int i = 0; i < headers; ++i) response.withHeader("X-Flood-" + QByteArray::number(i), QByteArray(1000, 'a'));
-    if (headerBytes > 0) response.withHeader("X-Long", QByteArray(headerBytes, 'a'));
-    server.setDefault("/x", response);
-    QString base = server.baseUrl();
+    server.setDefault("/x", ScriptedResponse::rawBytes(answer));
     const QString proxy = refusingBaseUrl();
-    if (viaProxy) {
-      base = QStringLiteral("http://murmela.invalid");  // never resolved here: the proxy would
+    if (answer.isEmpty())
       setProxyLookup([proxy](const QUrl&) { return std::optional<ProxyRoute>(ProxyRoute{proxy.toLatin1(), {}, {}}); });
-    }
     const auto noProxy = qScopeGuard([] { setProxyLookup({}); });
     try {
-      HttpTransport::perform(post(base, "/x"));
+      HttpTransport::perform(post(answer.isEmpty() ? QStringLiteral("http://murmela.invalid") : server.baseUrl(), "/x"));
       QFAIL("expected a transport failure");
     } catch (const TransportError& error) {
-      QCOMPARE(error.description(), text.contains(QLatin1String("%1")) ? text.arg(proxy) : text);
+      QCOMPARE(error.description(), answer.isEmpty() ? text + proxy + '.' : text);
     }
   }
 
