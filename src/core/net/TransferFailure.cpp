@@ -59,10 +59,7 @@ TransportError transferFailure(int result, const TransferFacts& facts) {
     return TransportError::notHttp(facts.address, result, text);
   TransportError::Kind kind = kindOf(code);
   if (!facts.proxy.isEmpty() && code == CURLE_COULDNT_CONNECT)
-    return TransportError::proxyUnreachable(kind, facts.address, facts.proxy, result, text);
-  if (!facts.proxy.isEmpty() && code == CURLE_COULDNT_RESOLVE_PROXY)
-    return TransportError::proxyUnreachable(TransportError::Kind::hostNotFound, facts.address, facts.proxy, result,
-                                            text);
+    return TransportError::proxyUnreachable(facts.address, facts.proxy, result, text);
   if (facts.status > 0 && kind == TransportError::Kind::other) kind = TransportError::Kind::connectionLost;
   return TransportError(kind, facts.address, result, text);
 }

@@ -64,13 +64,12 @@ TransportError TransportError::headTooLarge(QString failingUrl, int networkError
   return error;
 }
 
-TransportError TransportError::proxyUnreachable(Kind kind, QString failingUrl, const QByteArray& proxy,
-                                                int networkError, QString networkErrorText) {
-  TransportError error(kind, std::move(failingUrl), networkError, std::move(networkErrorText));
+TransportError TransportError::proxyUnreachable(QString failingUrl, const QByteArray& proxy, int networkError,
+                                                QString networkErrorText) {
+  TransportError error(Kind::cannotConnect, std::move(failingUrl), networkError, std::move(networkErrorText));
   // Its address as the settings give it, less any user name and password.
-  const QString address = QUrl(QString::fromUtf8(proxy)).toString(QUrl::RemoveUserInfo);
-  error.explanation_ = kind == Kind::hostNotFound ? QStringLiteral("The proxy %1 could not be found.").arg(address)
-                                                  : QStringLiteral("Could not connect to the proxy %1.").arg(address);
+  error.explanation_ = QStringLiteral("Could not connect to the proxy %1.")
+                           .arg(QUrl(QString::fromUtf8(proxy)).toString(QUrl::RemoveUserInfo));
   return error;
 }
 

@@ -44,9 +44,9 @@ class TransportError : public MurmelaError {
   // (badServerResponse), said as such.
   static TransportError notHttp(QString failingUrl, int networkError, QString networkErrorText);
   static TransportError headTooLarge(QString failingUrl, int networkError, QString networkErrorText);
-  // The proxy at `proxy` took no connection (cannotConnect) or its name was
-  // not found (hostNotFound): said of the proxy, with its address.
-  static TransportError proxyUnreachable(Kind kind, QString failingUrl, const QByteArray& proxy, int networkError,
+  // The proxy at `proxy` took no connection (cannotConnect): said of the
+  // proxy, with its address.
+  static TransportError proxyUnreachable(QString failingUrl, const QByteArray& proxy, int networkError,
                                          QString networkErrorText);
 
   Kind kind() const { return kind_; }
