@@ -83,6 +83,12 @@ ScriptedResponse ScriptedResponse::dropped() {
   return response;
 }
 
+ScriptedResponse ScriptedResponse::rawBytes(const QByteArray& bytes) {
+  ScriptedResponse response;
+  response.raw = bytes;
+  return response;
+}
+
 ScriptedResponse& ScriptedResponse::withHeader(const QByteArray& name, const QByteArray& value) {
   headers.append({name, value});
   return *this;
@@ -152,6 +158,11 @@ class ScriptedHttpServer::Worker : public QObject {
     if (response.dropConnection) {
       socket->abort();
       socket->deleteLater();
+      return;
+    }
+    if (!response.raw.isEmpty()) {
+      socket->write(response.raw);
+      socket->disconnectFromHost();
       return;
     }
     QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";

@@ -31,10 +31,12 @@ struct ScriptedResponse {
   int chunkIntervalMs = 0;            // ... this far apart
   qint64 repeatBody = 1;              // > 1: the body this many times (chunked), a huge number: no end
   bool held = false;                  // answered only at the next releaseHeld()
+  QByteArray raw;                     // not empty: sent as it is in place of an answer, then the connection closes
 
   static ScriptedResponse json(int status, const QByteArray& body);
   static ScriptedResponse text(int status, const QByteArray& body);
   static ScriptedResponse dropped();
+  static ScriptedResponse rawBytes(const QByteArray& bytes);
   ScriptedResponse& withHeader(const QByteArray& name, const QByteArray& value);
   ScriptedResponse& withDelay(int milliseconds);
 };

@@ -173,10 +173,17 @@ void writeFileAtomically(const QString& path, const QByteArray& bytes, NewFileAc
 QString writeNewFileAtomically(const QString& folder, const std::function<QString(int attempt)>& nameFor,
                                const QByteArray& bytes, NewFileAccess access, const NewFilePlacement& placement) {
   const QDir dir(folder);
-  const QString first = dir.filePath(nameFor(1));
+  // The first name that is free now is the one this write is for, and the
+  // one a failure names (not a file that another save wrote). One taken
+  // meanwhile sends the write on to the next.
+  int free = 1;
+  struct stat taken {};
+  while (free < kMaxNameAttempts && ::lstat(QFile::encodeName(dir.filePath(nameFor(free))).constData(), &taken) == 0)
+    ++free;
+  const QString first = dir.filePath(nameFor(free));
   PartialFile partial = writePartial(first, first, bytes, access, false);
   const mode_t mode = access == NewFileAccess::ownerOnly ? 0600 : 0666;
-  for (int attempt = 1; attempt <= kMaxNameAttempts; ++attempt) {
+  for (int attempt = free; attempt <= kMaxNameAttempts; ++attempt) {
     const QString path = dir.filePath(nameFor(attempt));
     const int error = placeWithoutReplacing(partial.name, QFile::encodeName(path), mode, placement);
     if (error == EEXIST) continue;

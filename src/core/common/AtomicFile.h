@@ -49,7 +49,8 @@ inline constexpr int kMaxNameAttempts = 1000;
 // beside it names the claim's process until the file is in place. Where
 // rename does not replace even that claim, the claim goes and a plain rename
 // takes the name while it is free. Elsewhere the file appears complete or not
-// at all. A failure throws FileError(writeFailed).
+// at all. A failure throws FileError(writeFailed), naming the file it was
+// writing: the first name free when it began, unless it had gone on past it.
 QString writeNewFileAtomically(const QString& folder, const std::function<QString(int attempt)>& nameFor,
                                const QByteArray& bytes, NewFileAccess access = NewFileAccess::ownerOnly,
                                const NewFilePlacement& placement = {});

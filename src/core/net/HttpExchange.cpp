@@ -2,6 +2,7 @@
 
 #include "common/HttpReply.h"
 #include "common/MurmelaError.h"
+#include "net/TransferFailure.h"
 #include "net/TransportError.h"
 
 #include <QUrl>
@@ -27,40 +28,6 @@ void initialiseCurl() {
   if (initialised != CURLE_OK)
     throw TransportError(TransportError::Kind::other, {}, initialised,
                          QString::fromUtf8(curl_easy_strerror(initialised)));
-}
-
-TransportError::Kind kindOf(CURLcode code) {
-  switch (code) {
-    case CURLE_COULDNT_CONNECT:
-      return TransportError::Kind::cannotConnect;
-    case CURLE_COULDNT_RESOLVE_HOST:
-      return TransportError::Kind::hostNotFound;
-    case CURLE_OPERATION_TIMEDOUT:
-      return TransportError::Kind::timedOut;
-    case CURLE_GOT_NOTHING:
-    case CURLE_SEND_ERROR:
-    case CURLE_RECV_ERROR:
-    case CURLE_PARTIAL_FILE:
-    case CURLE_WEIRD_SERVER_REPLY:
-    case CURLE_HTTP2:
-    case CURLE_HTTP2_STREAM:
-      return TransportError::Kind::connectionLost;
-    case CURLE_SSL_CONNECT_ERROR:
-    case CURLE_PEER_FAILED_VERIFICATION:
-    case CURLE_SSL_CERTPROBLEM:
-    case CURLE_SSL_CIPHER:
-    case CURLE_SSL_CACERT_BADFILE:
-    case CURLE_SSL_ISSUER_ERROR:
-    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
-    case CURLE_SSL_INVALIDCERTSTATUS:
-    case CURLE_SSL_CRL_BADFILE:
-      return TransportError::Kind::secureConnectionFailed;
-    case CURLE_UNSUPPORTED_PROTOCOL:
-    case CURLE_URL_MALFORMAT:
-      return TransportError::Kind::badURL;
-    default:
-      return TransportError::Kind::other;
-  }
 }
 
 struct EasyDeleter {
@@ -133,20 +100,22 @@ std::optional<ProxyRoute> proxyFor(const QUrl& url) {
 }
 
 // The proxy for `url`: none for this machine; else the lookup's, else the
-// environment's (libcurl's own reading).
-void useProxyFor(CURL* handle, const QUrl& url) {
+// environment's (libcurl's own reading). Returns the lookup's proxy, which
+// every request then goes through; empty for the others.
+QByteArray useProxyFor(CURL* handle, const QUrl& url) {
   if (isLoopback(url.host())) {
     curl_easy_setopt(handle, CURLOPT_NOPROXY, "*");
-    return;
+    return {};
   }
   const std::optional<ProxyRoute> route = proxyFor(url);
-  if (!route) return;
+  if (!route) return {};
   curl_easy_setopt(handle, CURLOPT_NOPROXY, "");
   curl_easy_setopt(handle, CURLOPT_PROXY, route->address.constData());  // libcurl keeps a copy
   if (!route->user.isEmpty()) {
     curl_easy_setopt(handle, CURLOPT_PROXYUSERNAME, route->user.constData());
     curl_easy_setopt(handle, CURLOPT_PROXYPASSWORD, route->password.constData());
   }
+  return route->address;
 }
 
 // One exchange's state as libcurl's callbacks see it. They run inside
@@ -160,6 +129,7 @@ struct Exchange {
   HttpHeaders headers;
   std::optional<int> status;  // of the latest status line
   bool headersGiven = false;  // the receiver has this answer's headers
+  qint64 headBytes = 0;       // header lines of every answer so far
   bool stopped = false;       // the receiver ended the exchange
   std::exception_ptr failure;
   // What moved (headers, body, request body) and when: the idle time-out
@@ -207,6 +177,7 @@ struct Exchange {
     auto* exchange = static_cast<Exchange*>(self);
     const size_t length = size * count;
     exchange->noteMoved(static_cast<qint64>(length));
+    exchange->headBytes += static_cast<qint64>(length);
     return exchange->deliver(length,
                              [&] { return exchange->headerLine(QByteArray(data, qsizetype(length)).trimmed()); });
   }
@@ -239,8 +210,9 @@ struct Exchange {
   }
 };
 
-void configure(CURL* handle, const HttpExchangeOptions& options, const QUrl& url, const QByteArray& encodedUrl,
-               const QByteArray& agent, const QByteArray& authorities) {
+// Sets the request up; returns the proxy it goes through where the lookup gave one.
+QByteArray configure(CURL* handle, const HttpExchangeOptions& options, const QUrl& url, const QByteArray& encodedUrl,
+                     const QByteArray& agent, const QByteArray& authorities) {
   curl_easy_setopt(handle, CURLOPT_URL, encodedUrl.constData());
   curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
   // A request goes on the wire once. A connection of its own, never reused:
@@ -261,7 +233,7 @@ void configure(CURL* handle, const HttpExchangeOptions& options, const QUrl& url
   curl_easy_setopt(handle, CURLOPT_QUICK_EXIT, 1L);
   curl_easy_setopt(handle, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
   if (!hasHeader(options.headers, "User-Agent")) curl_easy_setopt(handle, CURLOPT_USERAGENT, agent.constData());
-  useProxyFor(handle, url);
+  const QByteArray proxy = useProxyFor(handle, url);
   if (!authorities.isEmpty()) curl_easy_setopt(handle, CURLOPT_CAINFO, authorities.constData());
 
   // The body is read in place, never copied.
@@ -278,6 +250,7 @@ void configure(CURL* handle, const HttpExchangeOptions& options, const QUrl& url
   // may hold a window of up to 128 MiB for one answer.
   if (!options.offeredEncodings.isEmpty())
     curl_easy_setopt(handle, CURLOPT_ACCEPT_ENCODING, options.offeredEncodings.constData());
+  return proxy;
 }
 
 Clock::duration seconds(double value) {
@@ -321,7 +294,7 @@ HttpExchangeEnd runHttpExchange(const HttpExchangeOptions& options, HttpAnswerRe
   const QByteArray encodedUrl = url.toEncoded();
   const QByteArray agent = HttpReply::userAgent();
   const QByteArray authorities = options.certificateAuthorities.toLocal8Bit();
-  configure(handle, options, url, encodedUrl, agent, authorities);
+  const QByteArray proxy = configure(handle, options, url, encodedUrl, agent, authorities);
   const std::unique_ptr<curl_slist, ListDeleter> headers = headerList(options.headers);
   curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers.get());
 
@@ -383,12 +356,12 @@ HttpExchangeEnd runHttpExchange(const HttpExchangeOptions& options, HttpAnswerRe
   HttpExchangeEnd end;
   if (status > 0) end.status = static_cast<int>(status);  // else: not an HTTP answer
   end.stoppedByReceiver = exchange.stopped;
-  if (result != CURLE_OK && !exchange.stopped) {
-    // A failure after the status line is a body cut short: the connection was lost.
-    TransportError::Kind kind = kindOf(result);
-    if (status > 0 && kind == TransportError::Kind::other) kind = TransportError::Kind::connectionLost;
-    throw TransportError(kind, address, result, QString::fromUtf8(curl_easy_strerror(result)));
-  }
+  if (result != CURLE_OK && !exchange.stopped)
+    throw transferFailure(result, {.address = address,
+                                   .status = status,
+                                   .headComplete = exchange.headersGiven,
+                                   .headBytes = exchange.headBytes,
+                                   .proxy = proxy});
   return end;
 }
 

@@ -1,5 +1,7 @@
 #include "net/TransportError.h"
 
+#include <QUrl>
+
 namespace murmela {
 
 TransportError::TransportError(Kind kind, QString failingUrl, int networkError, QString networkErrorText)
@@ -47,6 +49,27 @@ TransportError TransportError::insecureRedirect(QString failingUrl, const QStrin
       QStringLiteral("The server redirected a secure request to an insecure address (%1).").arg(target.left(200));
   TransportError error(Kind::badServerResponse, std::move(failingUrl), 47, text);
   error.explanation_ = text;
+  return error;
+}
+
+TransportError TransportError::notHttp(QString failingUrl, int networkError, QString networkErrorText) {
+  TransportError error(Kind::badServerResponse, std::move(failingUrl), networkError, std::move(networkErrorText));
+  error.explanation_ = QStringLiteral("The server's answer is not HTTP.");
+  return error;
+}
+
+TransportError TransportError::headTooLarge(QString failingUrl, int networkError, QString networkErrorText) {
+  TransportError error(Kind::badServerResponse, std::move(failingUrl), networkError, std::move(networkErrorText));
+  error.explanation_ = QStringLiteral("The server sent too much before its answer.");
+  return error;
+}
+
+TransportError TransportError::proxyUnreachable(QString failingUrl, const QByteArray& proxy, int networkError,
+                                                QString networkErrorText) {
+  TransportError error(Kind::cannotConnect, std::move(failingUrl), networkError, std::move(networkErrorText));
+  // Its address as the settings give it, less any user name and password.
+  error.explanation_ = QStringLiteral("Could not connect to the proxy %1.")
+                           .arg(QUrl(QString::fromUtf8(proxy)).toString(QUrl::RemoveUserInfo));
   return error;
 }
 

@@ -39,6 +39,15 @@ class TransportError : public MurmelaError {
   // server's answer was not taken (badServerResponse), said as such.
   static TransportError tooManyRedirects(QString failingUrl, int limit);
   static TransportError insecureRedirect(QString failingUrl, const QString& target);
+  // The server answered, but not in HTTP (no status line, or a head that is
+  // not HTTP's), or sent more head than libcurl takes before any answer
+  // (badServerResponse), said as such.
+  static TransportError notHttp(QString failingUrl, int networkError, QString networkErrorText);
+  static TransportError headTooLarge(QString failingUrl, int networkError, QString networkErrorText);
+  // The proxy at `proxy` took no connection (cannotConnect): said of the
+  // proxy, with its address.
+  static TransportError proxyUnreachable(QString failingUrl, const QByteArray& proxy, int networkError,
+                                         QString networkErrorText);
 
   Kind kind() const { return kind_; }
   bool isUnreadableAnswer() const { return unreadable_; }

@@ -2,6 +2,7 @@
 #include "common/AtomicFile.h"
 #include "common/FileError.h"
 #include "data/ReportJson.h"
+#include "support/FullFileSystem.h"
 #include "support/ReportSamples.h"
 #include "support/TestEnvironment.h"
 #include "support/TestRegistry.h"
@@ -174,6 +175,23 @@ class SavedReportLibraryTest : public QObject {
     removeAbandonedPartialWrites(dir_);
     QCOMPARE(QDir(dir_).entryList(QDir::Files | QDir::Hidden), QStringList({first, "empty.json"}));
     QCOMPARE(save(), QString(first).replace(".json", "-2.json"));
+  }
+
+  // A save that fails on a full disk names the file it was writing, never
+  // the earlier report whose name it would have taken.
+  void aFullDiskNamesTheFileBeingWritten() {
+    QVERIFY(QDir().mkpath(dir_));
+    FullFileSystem disk(dir_);
+    const SavedReportLibrary library(dir_);
+    const QString earlier = library.save(minimalReport(), Date::fromUnix(1767225605.0));
+    disk.fill();
+    try {
+      library.save(minimalReport(), Date::fromUnix(1767225605.0));
+      QFAIL("saved on a full disk");
+    } catch (const FileError& error) {
+      QVERIFY2(error.description().contains('"' + QString(earlier).replace(".json", "-2.json") + '"'),
+               qPrintable(error.description()));
+    }
   }
 
   void longNameStillSaves() {

@@ -2,9 +2,11 @@
 #include "common/FileError.h"
 #include "common/MurmelaError.h"
 #include "hosted/HostedAnalysisClient.h"
+#include "net/HttpExchange.h"
 #include "net/HttpTransport.h"
 #include "net/TransportError.h"
 #include "sharelinks/ShareLinkClient.h"
+#include "support/NetworkTestSupport.h"
 #include "support/ReportSamples.h"
 #include "support/ScriptedHttpServer.h"
 #include "support/TestEnvironment.h"
@@ -159,6 +161,38 @@ class HttpTransportTest : public QObject {
       if (scenario != "bad url") QCOMPARE(error.failingUrl(), base + "/x");
     }
     QVERIFY2(clock.elapsed() < 2500, "a time-out must not wait for the server");
+  }
+
+  // What a failure says is what happened: the answer, not the address, was
+  // not HTTP; the server, not the connection, sent too much; the proxy, not
+  // the server, took no connection.
+  void failureTextsSayWhatHappened_data() {
+    QTest::addColumn<QByteArray>("answer");  // empty: sent through a proxy that takes no connection
+    QTest::addColumn<QString>("text");
+    const QString notHttp = QStringLiteral("The server's answer is not HTTP.");
+    const QString tooMuch = QStringLiteral("The server sent too much before its answer.");
+    QTest::newRow("no status line") << QByteArray("garbage\r\n") << notHttp;
+    QTest::newRow("a header line that is none") << QByteArray("HTTP/1.1 200 OK\r\nno colon\r\n\r\n") << notHttp;
+    QTest::newRow("headers past libcurl's ceiling")
+        << "HTTP/1.1 200 OK\r\n" + QByteArray("X-Flood: " + QByteArray(1000, 'a') + "\r\n").repeated(400) << tooMuch;
+    QTest::newRow("one header past its ceiling") << "HTTP/1.1 200 OK\r\nX-Long: " + QByteArray(200000, 'a') << tooMuch;
+    QTest::newRow("a proxy that takes no connection") << QByteArray() << QStringLiteral("Could not connect to the proxy ");
+  }
+  void failureTextsSayWhatHappened() {
+    QFETCH(QByteArray, answer);
+    QFETCH(QString, text);
+    ScriptedHttpServer server;
+    server.setDefault("/x", ScriptedResponse::rawBytes(answer));
+    const QString proxy = refusingBaseUrl();
+    if (answer.isEmpty())
+      setProxyLookup([proxy](const QUrl&) { return std::optional<ProxyRoute>(ProxyRoute{proxy.toLatin1(), {}, {}}); });
+    const auto noProxy = qScopeGuard([] { setProxyLookup({}); });
+    try {
+      HttpTransport::perform(post(answer.isEmpty() ? QStringLiteral("http://murmela.invalid") : server.baseUrl(), "/x"));
+      QFAIL("expected a transport failure");
+    } catch (const TransportError& error) {
+      QCOMPARE(error.description(), answer.isEmpty() ? text + proxy + '.' : text);
+    }
   }
 
   // A backend whose connections on one path close right after the request is

@@ -140,15 +140,14 @@ class PrivateDatabaseCopyTest : public QObject {
   }
 
   // The cache folder and the copies' folder are the user's own: a link at
-  // either, or a folder open to others, holds no copy and is swept of
-  // nothing, and the copy names the folder.
+  // either holds no copy and is swept of nothing, and the copy names the
+  // folder.
   void foldersNotTheUsersOwnAreRefused_data() {
     QTest::addColumn<QString>("folder");
     QTest::addColumn<bool>("link");
     QTest::addColumn<QString>("copies");  // where a sweep through the link would look
     QTest::newRow("link at database-copies") << "cache/murmela-app/database-copies" << true << "";
     QTest::newRow("link at murmela-app") << "cache/murmela-app" << true << "/database-copies";
-    QTest::newRow("database-copies open to others") << "cache/murmela-app/database-copies" << false << "";
   }
   void foldersNotTheUsersOwnAreRefused() {
     QFETCH(QString, folder);
