@@ -4,6 +4,7 @@
 #include "common/FileError.h"
 #include "common/FileSystem.h"
 #include "common/OwnerLock.h"
+#include "common/ProcessOwner.h"
 
 #include <QDir>
 #include <QFile>
@@ -26,25 +27,27 @@ const QString kPartialMark = QStringLiteral(".partial-");
 const QString kClaimMark = QStringLiteral(".claim-");
 
 const QRegularExpression& partialPattern() {
-  static const QRegularExpression pattern(QStringLiteral("^\\..+\\.partial-(\\d+)-[0-9a-f]{8}$"));
+  static const QRegularExpression pattern(QStringLiteral("^\\..+\\.partial-([0-9a-f.]+)-[0-9a-f]{8}$"));
   return pattern;
 }
 
-// The record of a name claimed with an empty file: ".<name>.claim-<pid>-<hex>".
+// The record of a name claimed with an empty file: ".<name>.claim-<owner>-<hex>".
 const QRegularExpression& claimPattern() {
-  static const QRegularExpression pattern(QStringLiteral("^\\.(.+)\\.claim-(\\d+)-[0-9a-f]{8}$"));
+  static const QRegularExpression pattern(QStringLiteral("^\\.(.+)\\.claim-([0-9a-f.]+)-[0-9a-f]{8}$"));
   return pattern;
 }
 
-// "." + fileName + mark + "<process id>-<8 hex digits>".
+// "." + fileName + mark + "<owner>-<8 hex digits>": the owner's name tag, so
+// that a start on another machine or in another pid namespace sharing the
+// folder leaves a live write alone (an earlier version wrote the bare pid).
 QString ownedNameFor(const QString& fileName, const QString& mark) {
-  return QLatin1Char('.') + fileName + mark + QString::number(::getpid()) + QLatin1Char('-') +
+  return QLatin1Char('.') + fileName + mark + ProcessOwner::current().nameTag() + QLatin1Char('-') +
          QString::number(QRandomGenerator::global()->generate(), 16).rightJustified(8, QLatin1Char('0'));
 }
 
 QString partialNameFor(const QString& fileName) { return ownedNameFor(fileName, kPartialMark); }
 
-// Whether the process of that id (as a file name gives it) has ended. A
+// Whether the owner a file name gives (a name tag, or a bare pid) has ended. A
 // partial write holds no lock: its file is closed before it is renamed.
 bool hasEnded(const QString& processID) {
   const std::optional<ProcessOwner> owner = ownerFromName(processID);

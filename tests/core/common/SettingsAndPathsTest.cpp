@@ -3,6 +3,7 @@
 #include "common/AtomicFile.h"
 #include "common/FileError.h"
 #include "common/MurmelaError.h"
+#include "common/ProcessOwner.h"
 #include "support/FullFileSystem.h"
 #include "support/TestEnvironment.h"
 #include "support/TestRegistry.h"
@@ -81,14 +82,24 @@ class SettingsAndPathsTest : public QObject {
   }
 
   // What a write killed before its rename leaves goes; a running writer's
-  // stays. No process has an id past 2^22, the most Linux hands out.
+  // stays, and so does one whose maker is in another pid namespace or on
+  // another machine, which nothing here can see. No process has an id past
+  // 2^22, the most Linux hands out.
   void partialFilesOfEndedWritersAreRemoved() {
     QTemporaryDir folder;
+    ProcessOwner gone = ProcessOwner::current();
+    gone.pid = 4194305;
+    ProcessOwner elsewhere = gone;
+    elsewhere.pidNamespace += QLatin1Char('1');
     const QString running = QString(".a.json.partial-%1-0000beef").arg(QCoreApplication::applicationPid());
-    for (const QString& name : {QString(".a.json.partial-4194305-0badf00d"), running, QString("b.json")})
+    const QString runningTagged = QString(".a.json.partial-%1-0000beef").arg(ProcessOwner::current().nameTag());
+    const QString foreign = QString(".c.json.partial-%1-0badf00d").arg(elsewhere.nameTag());
+    for (const QString& name : {QString(".a.json.partial-4194305-0badf00d"), running, runningTagged, foreign,
+                                QString(".d.json.partial-%1-0badf00d").arg(gone.nameTag()), QString("b.json")})
       QVERIFY(QFile(folder.filePath(name)).open(QIODevice::WriteOnly));
     removeAbandonedPartialWrites(folder.path());
-    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), (QStringList{running, "b.json"}));
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+             (QStringList{running, runningTagged, foreign, "b.json"}));
   }
 };
 
