@@ -1,6 +1,8 @@
 #include "support/FixtureDatabaseBuilder.h"
 
+#include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 
 #include <sqlite3.h>
 
@@ -266,6 +268,22 @@ qint64 FixtureDatabaseBuilder::addAttributedBodyMessage(qint64 chatId, const QSt
   row.isFromMe = isFromMe ? 1 : 0;
   row.handleId = handleId;
   return addMessage(chatId, row);
+}
+
+QString FixtureDatabaseBuilder::liveWalDatabase(const QString& folder, const QString& handle) {
+  QTemporaryDir live;
+  const QString path = live.filePath(QStringLiteral("chat.db"));
+  const QString copy = QDir(folder).filePath(QStringLiteral("chat.db"));
+  FixtureDatabaseBuilder db(path);
+  db.execute(QStringLiteral("PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0"));
+  const qint64 other = db.addHandle(handle);
+  const qint64 chat = db.addOneToOneChat(other);
+  db.addMessage(chat, {.text = QStringLiteral("in the file"), .date = 1, .handleId = other});
+  db.execute(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+  for (int i = 2; i <= 4; ++i)
+    db.addMessage(chat, {.text = QStringLiteral("only in the WAL"), .date = i, .handleId = other});
+  if (!QFile::copy(path, copy) || !QFile::copy(path + QStringLiteral("-wal"), copy + QStringLiteral("-wal"))) return {};
+  return copy;
 }
 
 QString FixtureDatabaseBuilder::reactionText(Reaction reaction, const QString& quotedText) {

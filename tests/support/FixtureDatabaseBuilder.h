@@ -91,6 +91,12 @@ class FixtureDatabaseBuilder {
   // The reaction text, e.g. 'Loved "see you"'.
   static QString reactionText(Reaction reaction, const QString& quotedText);
 
+  // chat.db and its "-wal" in `folder`, as a live database in WAL mode left
+  // them without its "-shm": one message with `handle` in the file, three
+  // only in the WAL. The path of the copied chat.db; empty when a copy
+  // failed.
+  static QString liveWalDatabase(const QString& folder, const QString& handle);
+
  private:
   sqlite3_stmt* prepare(const char* sql);
   qint64 insertAndGetRowId(sqlite3_stmt* statement);

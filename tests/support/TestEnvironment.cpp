@@ -1,5 +1,6 @@
 #include "support/TestEnvironment.h"
 
+#include "common/AnalysisLogger.h"
 #include "common/AppPaths.h"
 #include "common/AppSettings.h"
 
@@ -10,6 +11,11 @@ namespace murmela::test {
 
 TestEnvironment::TestEnvironment() : root_(std::make_unique<QTemporaryDir>()) {
   QLocale::setDefault(QLocale(QStringLiteral("en_US")));
+  // The process's one analysis log writes, for the whole run, to the
+  // application folder of the moment it is first used: made first here, in
+  // the process's own, and never in this temporary folder, where its writer
+  // would make the folder again for every line logged after it went.
+  AnalysisLogger::shared();
   AppPaths::overrideAppFolder(root_->filePath(QStringLiteral("murmela-app")));
   AppSettings::shared().useFile(root_->filePath(QStringLiteral("settings.ini")));
 }

@@ -11,7 +11,8 @@ namespace murmela::test {
 
 // Pins the locale to en_US (before the first date or number is formatted) and
 // points the application folder and user defaults into a fresh temporary
-// folder. Call from initTestCase().
+// folder; the analysis log stays in the process's own application folder.
+// Call from initTestCase().
 class TestEnvironment {
  public:
   TestEnvironment();

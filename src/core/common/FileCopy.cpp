@@ -28,10 +28,16 @@ ContentCopy readAndWrite(int source, int target) {
 
 }  // namespace
 
-ContentCopy copyFileContents(int source, int target) {
-  if (::ioctl(target, FICLONE, source) == 0) return {};
+int cloneFile(int source, int target) { return ::ioctl(target, FICLONE, source); }
+
+ssize_t copyFileRange(int source, int target, std::size_t length) {
+  return ::copy_file_range(source, nullptr, target, nullptr, length, 0);
+}
+
+ContentCopy copyFileContents(int source, int target, const KernelCopy& kernel) {
+  if (kernel.clone(source, target) == 0) return {};
   for (;;) {
-    const ssize_t count = ::copy_file_range(source, nullptr, target, nullptr, size_t(1) << 30, 0);
+    const ssize_t count = kernel.copyRange(source, target, std::size_t(1) << 30);
     if (count == 0) return {};
     if (count > 0) continue;
     if (errno == EINTR) continue;

@@ -80,7 +80,7 @@ PrivateDatabaseCopy::PrivateDatabaseCopy(const QString& databasePath, const Opti
     failure_ = QStringLiteral(
         "There is no folder for a private copy of the database: neither XDG_CACHE_HOME nor a home folder is set.");
   } else if (check(sources) && place(sources, options)) {
-    copyFiles(sources);
+    copyFiles(sources, options.copying);
   }
   if (failure_.isEmpty()) return;
   removeOwnFolder();
@@ -167,14 +167,14 @@ bool PrivateDatabaseCopy::place(const Sources& sources, const Options& options) 
   return true;
 }
 
-void PrivateDatabaseCopy::copyFiles(Sources& sources) {
+void PrivateDatabaseCopy::copyFiles(Sources& sources, const KernelCopy& copying) {
   const QString name = QFileInfo(source_).fileName();
   const QString targets[2] = {name, name + QStringLiteral("-wal")};
   for (int i = 0; i < 2 && sources.files[i].isOpen(); ++i) {
     FileDescriptor target(::openat(folder_.get(), QFile::encodeName(targets[i]).constData(),
                                    O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-    ContentCopy copied = target.isOpen() ? copyFileContents(sources.files[i].get(), target.get())
-                                         : ContentCopy{errno, true};
+    ContentCopy copied =
+        target.isOpen() ? copyFileContents(sources.files[i].get(), target.get(), copying) : ContentCopy{errno, true};
     if (copied.error == 0) copied = ContentCopy{target.close(), true};
     if (copied.error == 0) continue;
     const std::optional<qint64> free = DiskSpace::freeBytes(copies_.fd());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/AppPaths.h"
+#include "common/FileCopy.h"
 #include "common/FileDescriptor.h"
 #include "common/OwnerLock.h"
 #include "common/PrivateFolder.h"
@@ -21,6 +22,8 @@ struct DatabaseCopyOptions {
   // folder "database-copies". None: no copy can be made.
   std::optional<QString> cacheFolder = AppPaths::cacheFolder();
   LockCall lock = kSystemLock;
+  // How the files' bytes are copied.
+  KernelCopy copying = kSystemKernelCopy;
 };
 
 // A copy of a SQLite database with its "-wal" file (when there is one), for
@@ -105,7 +108,7 @@ class PrivateDatabaseCopy {
   // The three steps of a copy; each sets failure_ when it stops it.
   bool check(Sources& sources);
   bool place(const Sources& sources, const Options& options);
-  void copyFiles(Sources& sources);
+  void copyFiles(Sources& sources, const KernelCopy& copying);
 
   void removeOwnFolder();
 

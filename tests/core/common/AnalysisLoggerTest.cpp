@@ -1,11 +1,11 @@
 #include "common/AnalysisLogger.h"
 #include "common/AppPaths.h"
-#include "support/TestEnvironment.h"
 #include "support/TestRegistry.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
@@ -227,8 +227,10 @@ class AnalysisLoggerTest : public QObject {
   }
 
   void sharedSinkUsesTheAppFolder() {
-    test::TestEnvironment environment;
-    const QString path = environment.appFolder() + "/logs/analysis.log";
+    QTemporaryDir folder;
+    AppPaths::overrideAppFolder(folder.filePath("murmela-app"));
+    const auto reset = qScopeGuard([] { AppPaths::reset(); });
+    const QString path = folder.filePath("murmela-app/logs/analysis.log");
     QVERIFY(!QFileInfo::exists(path));
     // The shared sink is made once per process; in this executable it is made
     // here, so it takes the folder just set and writes its banner first.

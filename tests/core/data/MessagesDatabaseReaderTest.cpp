@@ -1,14 +1,17 @@
+#include "common/PrivateFolder.h"
 #include "data/MessagesDatabaseReader.h"
 #include "data/MessagesDatabaseReading.h"
 #include "data/PrivateDatabaseCopy.h"
 #include "data/WrappedDataError.h"
 #include "support/FixtureDatabaseBuilder.h"
+#include "support/FolderCreations.h"
 #include "support/FullFileSystem.h"
 #include "support/TestRegistry.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStorageInfo>
 #include <QTemporaryDir>
 #include <QTest>
@@ -47,20 +50,7 @@ void expectDataError(Call&& call, WrappedDataError::Kind kind, const QString& fr
 
 // chat.db and its "-wal" in `folder`, as a live database in WAL mode left
 // them without its "-shm": one message in the file, three only in the WAL.
-QString walDatabase(const QString& folder) {
-  QTemporaryDir live;
-  const QString path = live.filePath(QStringLiteral("chat.db"));
-  const QString copy = QDir(folder).filePath(QStringLiteral("chat.db"));
-  Builder db(path);
-  db.execute(QStringLiteral("PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0"));
-  const qint64 sam = db.addHandle(kSam);
-  const qint64 chat = db.addOneToOneChat(sam);
-  db.addMessage(chat, {.text = "in the file", .date = 1, .handleId = sam});
-  db.execute(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
-  for (int i = 2; i <= 4; ++i) db.addMessage(chat, {.text = "only in the WAL", .date = i, .handleId = sam});
-  if (!QFile::copy(path, copy) || !QFile::copy(path + "-wal", copy + "-wal")) return {};
-  return copy;
-}
+QString walDatabase(const QString& folder) { return Builder::liveWalDatabase(folder, kSam); }
 
 }  // namespace
 
@@ -358,18 +348,24 @@ class MessagesDatabaseReaderTest : public QObject {
 
   // A copy of a live database in WAL mode without its "-shm", where the WAL
   // index cannot be made beside it: the rows only in the WAL count too. The
-  // probe copies nothing; the picker's list and the run's reads share one
-  // private copy, gone when the reading ends.
+  // probe makes no copy, not even one it removes again; the picker's list
+  // and the run's reads share one private copy, gone when the reading ends.
   void walRowsCountThroughThePrivateCopy() {
     QTemporaryDir folder;
     const QString copy = walDatabase(folder.path());
-    const QDir copies(*PrivateDatabaseCopy::copiesFolder(options_.copies));
+    const QString copiesPath = *PrivateDatabaseCopy::copiesFolder(options_.copies);
+    const QString base = QFileInfo(*options_.copies.cacheFolder).path();
+    QVERIFY(PrivateFolder::open(base, QDir(base).relativeFilePath(copiesPath).split('/'), true).isOpen());
+    test::FolderCreations made(copiesPath);
+    QVERIFY(made.isWatching());
+    const QDir copies(copiesPath);
     const auto held = [&copies] { return copies.entryList({"murmela-database-*"}, QDir::Dirs); };
     const MessagesDatabaseReader reader(copy, options_);
     std::optional<MessagesDatabaseReading> reading(std::in_place, reader);
     const bool opens = reader.canOpen();
-    const qsizetype afterProbe = held().size();
+    const int madeByProbe = made.take();
     const QList<ContactSummary> summaries = reading->fetchContactSummaries();
+    const int madeForPicker = made.take();
     const QStringList afterPicker = held();
     const qsizetype count = reading->fetchMessages(kSam).size();
     reading->countAttachments(kSam);
@@ -378,7 +374,8 @@ class MessagesDatabaseReaderTest : public QObject {
     QVERIFY(opens);
     QCOMPARE(count, 4);
     QCOMPARE(summaries.value(0).messageCount, 4);
-    QCOMPARE(afterProbe, 0);
+    QCOMPARE(madeByProbe, 0);
+    QCOMPARE(madeForPicker, 1);
     QCOMPARE(afterPicker.size(), 1);
     QCOMPARE(afterRun, afterPicker);
     QCOMPARE(held(), QStringList());

@@ -16,8 +16,10 @@ using TestApplication = QCoreApplication;
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <signal.h>
 #include <sys/stat.h>
 
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -44,6 +46,41 @@ std::optional<QTemporaryDir> homeOfItsOwn() {
   return home;
 }
 
+// Qt Test sets up its crash handler anew in every qExec and, when the run
+// ends, leaves it in place where the action before was the default one
+// (Qt 6.4). The next qExec keeps that handler as the action to go back to,
+// so a crash in any class but the first re-raises its signal into the same
+// handler without end: "Received signal 6 (SIGABRT)" over and over until a
+// time-out kills the process. After each class, this puts the default action
+// back where the class's run left Qt Test's one-shot handler in its place;
+// other actions set meanwhile stay (Qt ignores SIGPIPE once it has used a
+// socket).
+class CrashHandlerScope {
+ public:
+  CrashHandlerScope() {
+    for (std::size_t i = 0; i < kSignals.size(); ++i)
+      wasDefault_[i] = ::sigaction(kSignals[i], nullptr, &before_[i]) == 0 && before_[i].sa_handler == SIG_DFL &&
+                       (before_[i].sa_flags & SA_SIGINFO) == 0;
+  }
+  ~CrashHandlerScope() {
+    for (std::size_t i = 0; i < kSignals.size(); ++i) {
+      struct sigaction now {};
+      if (!wasDefault_[i] || ::sigaction(kSignals[i], nullptr, &now) != 0) continue;
+      if ((now.sa_flags & SA_SIGINFO) != 0 && (now.sa_flags & SA_RESETHAND) != 0)
+        ::sigaction(kSignals[i], &before_[i], nullptr);
+    }
+  }
+  CrashHandlerScope(const CrashHandlerScope&) = delete;
+  CrashHandlerScope& operator=(const CrashHandlerScope&) = delete;
+
+ private:
+  // The signals Qt Test's handler takes.
+  static constexpr std::array kSignals{SIGHUP, SIGINT, SIGQUIT, SIGABRT, SIGILL,
+                                       SIGBUS, SIGFPE, SIGSEGV, SIGPIPE, SIGTERM};
+  std::array<struct sigaction, kSignals.size()> before_{};
+  std::array<bool, kSignals.size()> wasDefault_{};
+};
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -60,6 +97,7 @@ int main(int argc, char* argv[]) {
   for (const auto& registered : murmela::test::registeredTests()) {
     if (!only.isEmpty() && only != QLatin1String(registered.name)) continue;
     std::unique_ptr<QObject> test = registered.make();
+    const CrashHandlerScope crashHandler;
     failures += QTest::qExec(test.get(), arguments);
   }
   return failures == 0 ? 0 : 1;

@@ -1,0 +1,96 @@
+#include "support/TestRegistry.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+// How a run of the two test classes went: it ended by itself, or it was
+// stopped after a minute or a megabyte of output.
+struct Run {
+  bool ended = false;
+  bool failed = false;  // a crash or a failing exit
+  QByteArray output;
+  qint64 milliseconds = 0;
+};
+
+// Runs the two classes with MURMELA_CRASH set to `crash` and temporary files
+// in `temporaryFolder`.
+Run runTwoClasses(const QString& crash, const QString& temporaryFolder) {
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("MURMELA_CRASH"), crash);
+  environment.insert(QStringLiteral("TMPDIR"), temporaryFolder);
+  environment.insert(QStringLiteral("QTEST_DISABLE_STACK_DUMP"), QStringLiteral("1"));
+  QProcess child;
+  child.setProcessEnvironment(environment);
+  child.setProcessChannelMode(QProcess::MergedChannels);
+  Run run;
+  QElapsedTimer clock;
+  clock.start();
+  child.start(QCoreApplication::applicationDirPath() + QStringLiteral("/two-test-classes"), {});
+  while (child.state() != QProcess::NotRunning && clock.elapsed() < 60'000 && run.output.size() < (1 << 20)) {
+    child.waitForReadyRead(100);
+    run.output += child.readAll();
+  }
+  run.ended = child.state() == QProcess::NotRunning;
+  if (!run.ended) {
+    child.kill();
+    child.waitForFinished();
+  }
+  run.milliseconds = clock.elapsed();
+  run.output += child.readAll();
+  run.failed = child.exitStatus() == QProcess::CrashExit || child.exitCode() != 0;
+  return run;
+}
+
+}  // namespace
+
+// The shared test main runs every class of an executable in one process.
+class TestMainTest : public QObject {
+  Q_OBJECT
+
+ private Q_SLOTS:
+  // A crash ends the executable at once, with one message and a failing
+  // exit, whatever class it is in.
+  void aCrashEndsTheRun_data() {
+    QTest::addColumn<QString>("crash");
+    QTest::addColumn<QByteArray>("message");
+    QTest::newRow("abort in the first class") << "abort first" << QByteArray("Received signal 6 (SIGABRT)");
+    QTest::newRow("abort in the second class") << "abort second" << QByteArray("Received signal 6 (SIGABRT)");
+    QTest::newRow("exception escaping the second class")
+        << "throw second" << QByteArray("SecondOfTwo::logsAfterTheFirstFolderWent() Caught unhandled exception");
+  }
+  void aCrashEndsTheRun() {
+    QFETCH(QString, crash);
+    QFETCH(QByteArray, message);
+    QTemporaryDir temporary;
+    const Run run = runTwoClasses(crash, temporary.path());
+    const qsizetype received = run.output.count("Received signal");
+    QVERIFY2(run.ended, qPrintable(QStringLiteral("stopped after %1 ms and %2 bytes, %3 lines \"Received signal\"")
+                                       .arg(run.milliseconds)
+                                       .arg(run.output.size())
+                                       .arg(received)));
+    QVERIFY2(run.failed, run.output.constData());
+    QCOMPARE(run.output.count(message), 1);
+    QVERIFY2(received <= 1, run.output.constData());
+  }
+
+  // A run leaves nothing in the temporary folder, also where a class logs
+  // after the folder of an earlier class went; and a signal that one class
+  // ignores stays ignored in the next.
+  void aRunEndsCleanly() {
+    QTemporaryDir temporary;
+    const Run run = runTwoClasses(QString(), temporary.path());
+    QVERIFY2(run.ended && !run.failed, run.output.constData());
+    const QStringList left = QDir(temporary.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    QCOMPARE(left.join(QLatin1Char(' ')), QString());
+  }
+};
+
+MURMELA_TEST(TestMainTest)
+
+#include "TestMainTest.moc"
