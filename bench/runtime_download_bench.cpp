@@ -1,26 +1,46 @@
-// Peak memory of the runtime archive download against local servers that
-// send an endless body as fast as it is taken: over HTTPS from a server whose
-// TLS offers HTTP/2 and HTTP/1.1, over HTTPS with HTTP/1.1 alone, and over
-// plain HTTP/1.1; with a receiving thread that is free or held up on every
+// The runtime archive download, measured three ways.
+//
+// Beside `curl -o` (--only curl): the same local server sends --mb MB as fast
+// as it is taken, over plain HTTP/1.1, over TLS with HTTP/1.1 and over TLS
+// with HTTP/2; the curl tool and the download take turns, --rounds times,
+// each writing to a folder in memory (/dev/shm). Per protocol: the median
+// MB/s, CPU seconds per GB (user and system, the whole process), the peak
+// resident memory (the download's also as the rise above where it started)
+// and the number of progress readings; then the download's ratios to curl.
+//
+// The GUI thread (--only gui): the hybrid setup screen shown (offscreen) over
+// a setup whose download comes from a local server paced at 5, 10 and 50 MB/s,
+// for --gui-seconds each: the share of the wall time the GUI thread spent on
+// the CPU, its paints and the setup's progress changes.
+//
+// Peak memory (--only memory) against local servers that send an endless
+// body as fast as it is taken: over HTTPS from a server whose TLS offers
+// HTTP/2 and HTTP/1.1, over HTTPS with HTTP/1.1 alone, and over plain
+// HTTP/1.1; with a receiving thread that is free or held up on every
 // progress report (a busy GUI thread), and with a fast or a slow disk (every
 // write to the staging file made to take as long as it would at --disk-mbps).
-// Then what the user reads from a server that trickles a byte every
-// --trickle-ms (given up after --trickle-seconds) and from a server that speaks
-// HTTP/2 alone.
+// Then (--only texts) what the user reads from a server that trickles a byte
+// every --trickle-ms (given up after --trickle-seconds) and from a server that
+// speaks HTTP/2 alone.
 //
-//   runtime_download_bench [--seconds N] [--stall-ms M] [--disk-mbps D]
-//                          [--trickle-ms T] [--trickle-seconds S] [--texts-only]
+//   runtime_download_bench [--only curl|gui|memory|texts] [--mb N] [--rounds R]
+//                          [--gui-seconds G] [--seconds N] [--stall-ms M]
+//                          [--disk-mbps D] [--trickle-ms T] [--trickle-seconds S]
 //
-// Prints, per case, the protocol the TLS server saw, the bytes written, the
-// peak resident memory (VmHWM) and how far it rose above the resident memory
-// at the start.
+// Without --only every part runs. The plain HTTP servers run in a child
+// process (this program with --serve), so that only the client is measured.
+#include "TransferMeasures.h"
+#include "privacy/PrivacyFilterSetup.h"
 #include "privacy/PrivacyRuntimeDownload.h"
 #include "privacy/PrivacyRuntimeError.h"
+#include "privacy/PrivacyRuntimeManager.h"
+#include "screens/hybridsetup/HybridPrivacySetupView.h"
 #include "support/EndlessTlsServer.h"
 #include "support/ScriptedHttpServer.h"
 #include "support/TestEnvironment.h"
+#include "theme/FontRegistry.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -33,14 +53,17 @@
 
 #include <sys/syscall.h>
 #include <unistd.h>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <limits>
 #include <thread>
+#include <vector>
 
 using namespace murmela;
+using namespace murmela::bench;
 
 namespace {
 
@@ -140,10 +163,163 @@ void printEnd(const char* name, const Outcome& outcome) {
   std::fflush(stdout);
 }
 
+// The download into `folder`, with the process's CPU time and memory.
+Transfer downloadOnce(const QUrl& url, const QString& certificate, const QString& folder) {
+  Transfer transfer;
+  const qint64 startKiB = statusKiB("VmRSS", true);
+  const double cpu = processCpuSeconds();
+  QElapsedTimer clock;
+  clock.start();
+  {
+    QObject context;
+    QEventLoop loop;
+    std::optional<QString> staged;
+    startDownload(
+        url, folder + QStringLiteral("/runtime.tar.gz"),
+        [&transfer](const PrivacyRuntimeDownloadProgress&) { ++transfer.readings; },
+        [&](std::optional<QString> file, std::exception_ptr error) {
+          staged = std::move(file);
+          if (error) transfer.failure = PrivacyRuntimeError::describe(error);
+          loop.quit();
+        },
+        &context, certificate);
+    QTimer::singleShot(300000, &loop, &QEventLoop::quit);
+    loop.exec();
+    transfer.seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
+    transfer.cpuSeconds = processCpuSeconds() - cpu;
+    if (staged) transfer.bytes = QFileInfo(*staged).size();
+    if (staged) QFile::remove(*staged);
+  }
+  const qint64 peakKiB = statusKiB("VmHWM");
+  transfer.peakMB = static_cast<double>(peakKiB) * 1024 / 1e6;
+  transfer.addedMB = static_cast<double>(peakKiB - startKiB) * 1024 / 1e6;
+  return transfer;
+}
+
+void besideCurl(int megabytes, int rounds) {
+  const qint64 bytes = qint64(megabytes) * 1000000;
+  const QString size = QString::number(bytes);
+  PlainServer plain(bytes, 0);
+  test::EndlessTlsServer http1({QStringLiteral("--h1-only"), QStringLiteral("--bytes"), size});
+  test::EndlessTlsServer http2({QStringLiteral("--h2-only"), QStringLiteral("--bytes"), size});
+  struct Protocol {
+    const char* name;
+    test::EndlessTlsServer* tls;
+  };
+  const Protocol protocols[] = {{"http/1.1", nullptr}, {"https http/1.1", &http1}, {"https h2", &http2}};
+  QTemporaryDir folder(QStringLiteral("/dev/shm/murmela-bench-XXXXXX"));
+  std::printf("%d MB from a local server, curl -o and the download alternated, %d rounds; medians (min-max)\n",
+              megabytes, rounds);
+  std::printf("%-15s %-9s %22s %24s %9s %9s %9s\n", "protocol", "client", "MB/s", "CPU s/GB", "peak MB", "added MB",
+              "readings");
+  for (const Protocol& protocol : protocols) {
+    const QUrl url = protocol.tls ? protocol.tls->url(QByteArray("/runtime.tar.gz")) : plain.url();
+    const QString certificate = protocol.tls ? protocol.tls->certificate() : QString();
+    const qint64 piece = qint64(256) << 10;  // the plain server's
+    const qint64 expected = protocol.tls ? bytes : bytes / piece * piece;
+    std::vector<Transfer> runs[2];  // curl, the download
+    for (int round = 0; round < rounds; ++round) {
+      for (int turn = 0; turn < 2; ++turn) {
+        const int client = (round + turn) % 2;
+        const Transfer transfer = client == 0 ? curlOnce(url, certificate, protocol.tls == &http2, folder.path())
+                                              : downloadOnce(url, certificate, folder.path());
+        if (protocol.tls) protocol.tls->nextLine();  // the protocol line of its connection
+        if (!transfer.failure.isEmpty() || transfer.bytes != expected)
+          std::printf("  %s failed: %s (%lld bytes)\n", client ? "download" : "curl", qPrintable(transfer.failure),
+                      static_cast<long long>(transfer.bytes));
+        runs[client].push_back(transfer);
+      }
+    }
+    double speeds[2] = {};
+    double costs[2] = {};
+    for (int client = 0; client < 2; ++client) {
+      std::vector<double> speed, cost, peak, added, readings;
+      for (const Transfer& run : runs[client]) {
+        speed.push_back(static_cast<double>(run.bytes) / 1e6 / run.seconds);
+        cost.push_back(run.cpuSeconds / (static_cast<double>(run.bytes) / 1e9));
+        peak.push_back(run.peakMB);
+        added.push_back(run.addedMB);
+        readings.push_back(run.readings);
+      }
+      speeds[client] = median(speed);
+      costs[client] = median(cost);
+      const auto [slowest, fastest] = std::minmax_element(speed.begin(), speed.end());
+      const auto [least, most] = std::minmax_element(cost.begin(), cost.end());
+      std::printf("%-15s %-9s %8.0f (%5.0f-%5.0f) %10.2f (%5.2f-%5.2f) %9.1f ", client ? "" : protocol.name,
+                  client ? "download" : "curl -o", speeds[client], *slowest, *fastest, costs[client], *least, *most,
+                  median(peak));
+      if (client)
+        std::printf("%9.1f %9.0f\n", median(added), median(readings));
+      else
+        std::printf("%9s %9s\n", "-", "-");
+    }
+    std::printf("%-15s %-9s %8.2fx %28.2fx\n", "", "ratio", speeds[1] / speeds[0], costs[1] / costs[0]);
+    std::fflush(stdout);
+  }
+}
+
+// Counts the paints a widget is asked for.
+class PaintCount : public QObject {
+ public:
+  explicit PaintCount(QWidget* widget) { widget->installEventFilter(this); }
+  int paints = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+};
+
+// The setup screen shown over a setup whose download is paced at `mbps`.
+void guiThreadWhileDownloading(int mbps, int seconds) {
+  PlainServer server(qint64(mbps) * 1000000 * (seconds + 10), mbps);
+  test::TestEnvironment environment;  // the application folder the runtime goes to
+  PrivacyRuntimeManager::Options managerOptions;
+  managerOptions.downloadBase = server.base();
+  PrivacyFilterSetup::Options options;
+  options.manager = PrivacyRuntimeManager(managerOptions);
+  options.hostProbe = [] { return std::optional<QString>(QStringLiteral("arm64")); };
+  PrivacyFilterSetup setup(std::move(options));
+  HybridSetupHost host{.hybridSetupError = [] { return std::optional<QString>(); },
+                       .setHybridSetupError = [](const std::optional<QString>&) {},
+                       .selectIntelligence = [](IntelligenceChoice) {},
+                       .confirmIntelligenceChoice = [] {},
+                       .backToIntelligence = [] {},
+                       .hybridSetupErrorChanged = [](QObject*, std::function<void()>) {}};
+  HybridPrivacySetupView view(setup, host);
+  view.show();
+  QEventLoop settle;
+  QTimer::singleShot(300, &settle, &QEventLoop::quit);
+  settle.exec();
+  const PaintCount paints(&view);
+  int changes = 0;
+  QObject::connect(&setup, &PrivacyFilterSetup::progressChanged, &setup, [&changes] { ++changes; });
+  const double cpu = threadCpuSeconds();
+  QElapsedTimer clock;
+  clock.start();
+  setup.start();
+  QEventLoop loop;
+  QTimer::singleShot(seconds * 1000, &loop, &QEventLoop::quit);
+  loop.exec();
+  const double wall = static_cast<double>(clock.nsecsElapsed()) / 1e9;
+  const double busy = (threadCpuSeconds() - cpu) / wall;
+  // The progress runs from 0.32 to 0.66 over the announced length.
+  const double received = (setup.progress() - 0.32) / 0.34 * static_cast<double>(mbps) * 1e6 * (seconds + 10);
+  std::printf("%8d %12.1f %10.1f %%  %8.1f %12.1f   %s\n", mbps, received / 1e6 / wall, busy * 100,
+              paints.paints / wall, changes / wall, qPrintable(setup.detail().value_or(QString())));
+  std::fflush(stdout);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
+  if (argc == 4 && std::strcmp(argv[1], "--serve") == 0) {
+    QCoreApplication app(argc, argv);
+    return serve(QByteArray(argv[2]).toLongLong(), QByteArray(argv[3]).toInt());
+  }
+  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
   qputenv("no_proxy", "*");
   const QStringList arguments = app.arguments();
   const int seconds = argument(arguments, QStringLiteral("--seconds"), 10);
@@ -151,6 +327,21 @@ int main(int argc, char** argv) {
   const int diskMbps = argument(arguments, QStringLiteral("--disk-mbps"), 20);
   const int trickleMs = argument(arguments, QStringLiteral("--trickle-ms"), 20000);
   const int trickleSeconds = argument(arguments, QStringLiteral("--trickle-seconds"), 90);
+  const qsizetype onlyAt = arguments.indexOf(QStringLiteral("--only"));
+  const QString only = onlyAt >= 0 ? arguments.value(onlyAt + 1) : QString();
+  const auto runs = [&only](const char* part) { return only.isEmpty() || only == QLatin1String(part); };
+
+  if (runs("curl"))
+    besideCurl(argument(arguments, QStringLiteral("--mb"), 1024), argument(arguments, QStringLiteral("--rounds"), 5));
+  if (runs("gui")) {
+    FontRegistry::registerFonts();
+    const int guiSeconds = argument(arguments, QStringLiteral("--gui-seconds"), 5);
+    std::printf("the setup screen shown, the download paced, %d s each\n", guiSeconds);
+    std::printf("%8s %12s %12s %8s %12s   %s\n", "paced", "got MB/s", "GUI busy", "paints/s", "changes/s",
+                "last detail");
+    for (const int mbps : {5, 10, 50}) guiThreadWhileDownloading(mbps, guiSeconds);
+  }
+  if (!runs("memory") && !runs("texts")) return 0;
 
   test::EndlessTlsServer both;
   test::EndlessTlsServer http1({QStringLiteral("--h1-only")});
@@ -169,7 +360,7 @@ int main(int argc, char** argv) {
   trickle.chunkIntervalMs = trickleMs;
   plain.setDefault("/trickle.tar.gz", trickle);
 
-  if (!arguments.contains(QStringLiteral("--texts-only"))) {
+  if (runs("memory")) {
     std::printf(
         "endless body for %d s; a stalled receiver waits %d ms per progress report; a slow disk writes %d MB/s\n",
         seconds, stallMs, diskMbps);
@@ -199,6 +390,7 @@ int main(int argc, char** argv) {
     }
   }
 
+  if (!runs("texts")) return 0;
   std::printf("what the user reads:\n");
   printEnd("HTTP/2-only server", run(http2.url("/runtime.tar.gz"), http2.certificate(), 60, 0));
   std::printf("%-22s (one byte every %d ms)\n", "trickle", trickleMs);

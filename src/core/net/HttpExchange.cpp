@@ -22,6 +22,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+constexpr long kReceiveBufferBytes = 256L * 1024;
+
 // libcurl's process-wide set-up, once, before the first handle.
 void initialiseCurl() {
   static const CURLcode initialised = curl_global_init(CURL_GLOBAL_DEFAULT);
@@ -232,6 +234,9 @@ QByteArray configure(CURL* handle, const HttpExchangeOptions& options, const QUr
   // on its own.
   curl_easy_setopt(handle, CURLOPT_QUICK_EXIT, 1L);
   curl_easy_setopt(handle, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+  // Larger receive pieces than libcurl's 16 KB: fewer reads, callbacks and
+  // wakes per megabyte of a long body (the curl tool asks for 100 KB).
+  curl_easy_setopt(handle, CURLOPT_BUFFERSIZE, kReceiveBufferBytes);
   if (!hasHeader(options.headers, "User-Agent")) curl_easy_setopt(handle, CURLOPT_USERAGENT, agent.constData());
   const QByteArray proxy = useProxyFor(handle, url);
   if (!authorities.isEmpty()) curl_easy_setopt(handle, CURLOPT_CAINFO, authorities.constData());

@@ -58,6 +58,7 @@ struct PrivacyRuntimeDownload::Run : HttpAnswerReceiver {
   std::atomic<qint64> announced{-1};  // the answer's length; -1: none
   std::atomic<bool> reportQueued{false};
   qint64 nextSpaceCheck = kSpaceCheckBytes;  // the worker's
+  qint64 nextReportNs = 0;                   // the worker's: on startedAt's clock
 
   std::mutex lock;
   PrivacyRuntimeDownload* owner = nullptr;  // none once it is gone
@@ -102,9 +103,13 @@ struct PrivacyRuntimeDownload::Run : HttpAnswerReceiver {
       nextSpaceCheck = total + kSpaceCheckBytes;
       failOnSpace(length - total);
     }
-    // One reading in flight at most: a receiver that is held up is not sent a
-    // queue of them, and gets the latest when it is free.
-    if (!reportQueued.exchange(true)) post([](PrivacyRuntimeDownload& download) { download.reportProgress(); });
+    // A few readings a second at most, however fast the line, and one in
+    // flight at most: a receiver that is held up is not sent a queue of them,
+    // and gets the latest when it is free. The last one comes with the end.
+    if (const qint64 now = startedAt.nsecsElapsed(); now >= nextReportNs && !reportQueued.exchange(true)) {
+      nextReportNs = now + qint64(kReportIntervalMs) * 1000000;
+      post([](PrivacyRuntimeDownload& download) { download.reportProgress(); });
+    }
     return true;
   }
 };

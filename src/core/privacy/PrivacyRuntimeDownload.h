@@ -40,8 +40,10 @@ struct PrivacyRuntimeDownloadProgress {
 // to the destination. The request names the application as its User-Agent, as
 // every backend call does.
 // Progress and the completion run on the thread that started the download
-// (which needs an event loop); a receiver that is held up gets the latest
-// reading when it is free again, never a queue of them. The completion runs
+// (which needs an event loop), at most every kReportIntervalMs whatever the
+// line's speed, and once more at the end with the whole length; a receiver
+// that is held up gets the latest reading when it is free again, never a
+// queue of them. The completion runs
 // exactly once, never before start() returns, with the staging file or a
 // PrivacyRuntimeError::downloadFailed; a failed download leaves no staging
 // file behind. Destroying the download (or its parent) before its completion
@@ -66,6 +68,9 @@ class PrivacyRuntimeDownload : public QObject {
   static constexpr qint64 kMaxArchiveBytes = qint64(4) << 30;
   // How often, in bytes written, the room left on the disk is looked at again.
   static constexpr qint64 kSpaceCheckBytes = 64 << 20;
+  // The least time between two progress readings: a few a second is all a
+  // person reads, and each one wakes the receiving thread.
+  static constexpr int kReportIntervalMs = 250;
 
   // How a download is bounded. Tests shorten the windows and trust their own server.
   struct Limits {

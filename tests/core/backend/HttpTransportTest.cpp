@@ -19,6 +19,7 @@
 #include <QTest>
 #include <QThread>
 
+#include <atomic>
 #include <chrono>
 #include <limits>
 #include <thread>
@@ -323,21 +324,26 @@ class HttpTransportTest : public QObject {
     ScriptedHttpServer server;
     server.setDefault("/x", ScriptedResponse::json(200, "{}").withDelay(5000));
     std::stop_source source;
-    std::thread stopper([&source] {
-      std::this_thread::sleep_for(std::chrono::milliseconds(200));
-      source.request_stop();
-    });
+    std::atomic<qint64> stoppedAt{0};
     QElapsedTimer clock;
     clock.start();
+    std::thread stopper([&] {
+      // Past libcurl's own first wake-up (about 200 ms in), inside its longer wait.
+      std::this_thread::sleep_for(std::chrono::milliseconds(600));
+      stoppedAt = clock.elapsed();
+      source.request_stop();
+    });
     bool cancelled = false;
     try {
       HttpTransport::perform(post(server.baseUrl(), "/x", 30.0), source.get_token());
     } catch (const CancellationError&) {
       cancelled = true;
     }
+    const qint64 took = clock.elapsed() - stoppedAt;
     stopper.join();
     QVERIFY(cancelled);
-    QVERIFY(clock.elapsed() < 3000);
+    // The stop wakes the exchange's wait on the connection.
+    QVERIFY2(took < 250, qPrintable(QStringLiteral("ended %1 ms after the stop").arg(took)));
     QCOMPARE(server.requestCount(), 1);
   }
 

@@ -121,7 +121,7 @@ class PrivacyRuntimeDownloadTest : public QObject {
     ScriptedHttpServer server;
     ScriptedResponse response = ScriptedResponse::text(200, body);
     response.chunkSize = 32768;
-    response.chunkIntervalMs = 2;
+    response.chunkIntervalMs = 40;  // long enough for a reading before the end
     response.chunkedWithoutLength = framing == "chunked";
     response.omitContentLength = framing == "close";
     server.enqueue(kPath, response);
@@ -144,6 +144,22 @@ class PrivacyRuntimeDownloadTest : public QObject {
       QVERIFY(report.bytesPerSecond > 0);
     }
     QCOMPARE(previous, body.size());
+  }
+
+  // However fast the line, a few readings a second, and the whole length at the end.
+  void progressComesAFewTimesASecond() {
+    constexpr qint64 kPiece = 1 << 18;
+    constexpr int kPieces = 256;  // 64 MiB
+    ScriptedHttpServer server;
+    ScriptedResponse body = ScriptedResponse::text(200, QByteArray(kPiece, 'r'));
+    body.chunkedWithoutLength = true;
+    body.repeatBody = kPieces;
+    server.setDefault(kPath, body);
+    const DownloadAnswer answer = download(server.baseUrl() + "/runtime");
+    QVERIFY2(!answer.error, qPrintable(answer.errorText()));
+    QVERIFY(!answer.progress.isEmpty());
+    QCOMPARE(answer.progress.last().downloadedBytes, kPiece * kPieces);
+    QVERIFY2(answer.progress.size() <= 16, qPrintable(QStringLiteral("%1 readings").arg(answer.progress.size())));
   }
 
   void progressReading_data() {
@@ -283,14 +299,16 @@ class PrivacyRuntimeDownloadTest : public QObject {
       limits.certificateAuthorities = tls->certificate();
     }
     qint64 written = 0;
+    int readings = 0;
     int calls = 0;
     [[maybe_unused]] const double before = residentKiB("VmRSS", true);  // unread under the sanitizers
     {
       QObject context;  // its end stops the download
       PrivacyRuntimeDownload::start(
           source, folder.filePath("runtime.tar.gz"),
-          [&written](const PrivacyRuntimeDownloadProgress& progress) {
+          [&written, &readings](const PrivacyRuntimeDownloadProgress& progress) {
             written = progress.downloadedBytes;
+            ++readings;
             QThread::msleep(20);
           },
           [&calls](std::optional<QString>, std::exception_ptr) { ++calls; }, &context, limits);
@@ -299,6 +317,10 @@ class PrivacyRuntimeDownloadTest : public QObject {
     [[maybe_unused]] const double added = residentKiB("VmHWM") - before;
     if (tls) QCOMPARE(tls->nextLine(), QByteArray("h2"));
     QVERIFY(written > 1 << 20);
+    // What the receiver is handed stays a few readings a second: a reading
+    // sent for every piece is a queue that grows with the line's speed.
+    QVERIFY2(readings <= 1500 / PrivacyRuntimeDownload::kReportIntervalMs + 2,
+             qPrintable(QStringLiteral("%1 readings").arg(readings)));
     QVERIFY(waitUntil([&] { return entriesOf(folder.path()).isEmpty(); }));
     QCOMPARE(calls, 0);
 #ifndef __SANITIZE_ADDRESS__  // its quarantine keeps freed buffers resident

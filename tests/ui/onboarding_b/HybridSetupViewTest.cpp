@@ -31,6 +31,19 @@ const PrivacySetupSnapshot kRunning = PrivacySetupSnapshot::at(
 const PrivacySetupSnapshot kReady =
     PrivacySetupSnapshot::at({Kind::ready, {}}, 1.0, {State::done, State::done, State::done});
 
+// Counts the paints a widget is asked for.
+class PaintCount : public QObject {
+ public:
+  explicit PaintCount(QWidget* widget) { widget->installEventFilter(this); }
+  int paints = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+};
+
 void paintInto(PaintRecorder& recorder, const HybridPrivacySetupView& view) {
   QPainter painter(&recorder);
   view.paintScreen(painter);
@@ -251,6 +264,44 @@ class HybridSetupViewTest : public QObject {
     QCOMPARE(layout.statusRight.shownText(), QStringLiteral("CHECKING"));
     QVERIFY(layout.rows[0].step.active);
     QCOMPARE(layout.rows[0].step.detail, setup.detail());
+  }
+
+  // Readings that move nothing drawn (the same whole percent, the bar within
+  // its pixel, the same minute left) are not painted.
+  void repaintsOnlyWhatIsDrawnChanges_data() {
+    QTest::addColumn<double>("progress");
+    QTest::addColumn<QString>("detail");
+    QTest::addColumn<double>("remaining");
+    QTest::addColumn<bool>("painted");
+    const QString detail = kRunning.detail.value();
+    QTest::newRow("same reading") << 0.46 << detail << 84.0 << false;
+    QTest::newRow("bar within its pixel") << 0.4601 << detail << 84.0 << false;
+    QTest::newRow("same minute left") << 0.46 << detail << 80.0 << false;
+    QTest::newRow("bar a pixel on") << 0.4625 << detail << 84.0 << true;
+    QTest::newRow("next percent") << 0.47 << detail << 84.0 << true;
+    QTest::newRow("another minute left") << 0.46 << detail << 130.0 << true;
+    QTest::newRow("new detail") << 0.46 << QStringLiteral("413 MB of 1.4 GB") << 84.0 << true;
+  }
+
+  void repaintsOnlyWhatIsDrawnChanges() {
+    QFETCH(double, progress);
+    QFETCH(QString, detail);
+    QFETCH(double, remaining);
+    QFETCH(bool, painted);
+    ScreenHarness harness;
+    PrivacySetupStatus status(kRunning);
+    HybridPrivacySetupView view(status, hostsOf(harness.coordinator()));
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QCoreApplication::processEvents();
+    const PaintCount count(&view);
+    PrivacySetupSnapshot next = kRunning;
+    next.progress = progress;
+    next.detail = detail;
+    next.estimatedRemainingSeconds = remaining;
+    status.setSnapshot(next);
+    QCoreApplication::processEvents();
+    QCOMPARE(count.paints > 0, painted);
   }
 
   void continueWhenReady() {

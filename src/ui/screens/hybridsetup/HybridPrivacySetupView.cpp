@@ -126,12 +126,35 @@ HybridPrivacySetupView::HybridPrivacySetupView(PrivacySetupStatus& status, Hybri
 
 void HybridPrivacySetupView::watch() {
   buttonHost().setDefaultButton(forwardButton);
-  connect(status_, &PrivacySetupStatus::changed, this, [this] { contentChanged(); });
+  shown_ = shown();
+  connect(status_, &PrivacySetupStatus::changed, this, &HybridPrivacySetupView::statusChanged);
   host_.hybridSetupErrorChanged(this, [this] { followSetupError(); });
   followSetupError();
 }
 
+HybridPrivacySetupView::Shown HybridPrivacySetupView::shown() const {
+  const PrivacySetupSnapshot& state = setup();
+  const qreal barWidth = kWidth - 2.0 * kProgressInset;
+  return {.percent = wholePercentText(state.progress),
+          .barPixels = std::lround(barWidth * barShare(state.progress) * devicePixelRatioF()),
+          .statusLeft = HybridSetupTexts::statusLeftText(state),
+          .statusRight = HybridSetupTexts::activeStepShortLabel(state),
+          .rows = HybridSetupTexts::checklist(state),
+          .forward = HybridSetupTexts::forwardButton(state, host_.hybridSetupError().has_value())};
+}
+
+// A download reports its progress a few times a second, and most readings
+// move nothing the screen draws (the same whole percent, the bar within its
+// pixel, the same minute left): those are neither painted nor told.
+void HybridPrivacySetupView::statusChanged() {
+  Shown now = shown();
+  if (now == shown_) return;
+  shown_ = std::move(now);
+  contentChanged();
+}
+
 void HybridPrivacySetupView::followSetupError() {
+  shown_ = shown();
   contentChanged();
   const std::optional<QString> error = host_.hybridSetupError();
   if (!error) {

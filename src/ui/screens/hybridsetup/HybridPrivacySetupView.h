@@ -80,6 +80,20 @@ class HybridPrivacySetupView : public OnboardingScreen {
   void showEvent(QShowEvent* event) override;
 
  private:
+  // What the screen shows of the status: its texts, its checklist and the
+  // bar's filled length in device pixels.
+  struct Shown {
+    QString percent;
+    long barPixels = 0;
+    QString statusLeft;
+    QString statusRight;
+    QList<SetupSubStep> rows;
+    HybridForwardButton forward = HybridForwardButton::continueDisabled;
+
+    bool operator==(const Shown&) const = default;
+  };
+  Shown shown() const;
+  void statusChanged();
   void watch();
   void followSetupError();
   void sheetDismissed();
@@ -87,6 +101,7 @@ class HybridPrivacySetupView : public OnboardingScreen {
 
   HybridSetupHost host_;
   PrivacySetupStatus* status_ = nullptr;
+  Shown shown_;
   QPointer<HybridSetupErrorSheet> sheet_;
 };
 
