@@ -168,8 +168,7 @@ InstanceLock::State InstanceLock::claim(LockCall lock) {
     holder_ = holderOf(readRecord(fd.get()));
     if (locked == OwnerLock::failed && lockError != EWOULDBLOCK) return State::failed;
     if (!id || idOf(name) != id) continue;  // removed or replaced meanwhile: look again
-    const ProcessOwner::Liveness liveness =
-        holder_ ? holder_->owner.liveness(here) : ProcessOwner::Liveness::unknown;
+    const ProcessOwner::Liveness liveness = holder_ ? holder_->owner.liveness(here) : ProcessOwner::Liveness::unknown;
     const State heldBy =
         holder_ && liveness == ProcessOwner::Liveness::unknown ? State::heldElsewhere : State::heldHere;
 
@@ -221,13 +220,20 @@ std::optional<InstanceLock::Holder> InstanceLock::holderOf(const QByteArray& rec
     if (equals < 0) continue;
     const QByteArray key = line.left(equals);
     const QString value = QString::fromUtf8(line.mid(equals + 1));
-    if (key == "machine") holder.owner.machine = value;
-    else if (key == "boot") holder.owner.boot = value;
-    else if (key == "pid-namespace") holder.owner.pidNamespace = value;
-    else if (key == "pid") holder.owner.pid = value.toLongLong(&pidRead);
-    else if (key == "start-ticks") holder.owner.startTicks = value.toLongLong();
-    else if (key == "host") holder.hostName = value;
-    else if (key == "since") holder.since = QDateTime::fromString(value, Qt::ISODate);
+    if (key == "machine")
+      holder.owner.machine = value;
+    else if (key == "boot")
+      holder.owner.boot = value;
+    else if (key == "pid-namespace")
+      holder.owner.pidNamespace = value;
+    else if (key == "pid")
+      holder.owner.pid = value.toLongLong(&pidRead);
+    else if (key == "start-ticks")
+      holder.owner.startTicks = value.toLongLong();
+    else if (key == "host")
+      holder.hostName = value;
+    else if (key == "since")
+      holder.since = QDateTime::fromString(value, Qt::ISODate);
   }
   if (!pidRead || holder.owner.machine.isEmpty()) return std::nullopt;
   return holder;

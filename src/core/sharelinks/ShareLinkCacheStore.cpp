@@ -37,7 +37,7 @@ std::mutex& fileLock() {
 // instance guard (InstanceLock on "murmela.lock", judged by its recorded
 // owner where flock fails) still refuses every second start of the same
 // application folder, so no second writer of this file runs
-// (InstanceLockTest::heldUntilItsHolderEnds, "no locks, running").
+// (SingleInstanceTest::heldUntilItsHolderEnds, "no locks, running").
 std::optional<FileLock> lockAcrossProcesses(bool makeFolder) {
   const std::optional<QString> folder = AppPaths::appFolder();
   if (!folder || (makeFolder ? bool(FileSystem::createPrivateFolders(*folder)) : !QFileInfo(*folder).isDir()))

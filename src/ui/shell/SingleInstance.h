@@ -24,10 +24,10 @@ class SingleInstance : public QObject {
 
  public:
   enum class Claim {
-    first,       // this process is the one instance: it runs
-    unguarded,   // no application folder or no lock there: it runs unguarded
-    handedOver,  // the running instance brought its window forward: end
-    unanswered,  // another instance holds the lock but did not answer: end
+    first,          // this process is the one instance: it runs
+    unguarded,      // no application folder or no lock there: it runs unguarded
+    handedOver,     // the running instance brought its window forward: end
+    unanswered,     // another instance holds the lock but did not answer: end
     heldElsewhere,  // an instance on another machine or in another pid namespace holds it: end
   };
 
