@@ -176,9 +176,11 @@ InstanceLock::State InstanceLock::claim(LockCall lock) {
       case OwnerLock::failed:  // its holder has it flocked
         return heldBy;
       case OwnerLock::held:
-        // Nobody here holds it. Another machine's locks may not reach this
-        // one's (NFS), so its lock stays; any other is a dead owner's: ours now.
-        if (holder_ && holder_->owner.machine != here.machine) return State::heldElsewhere;
+        // Nobody here holds it; still, an owner that took it while the file
+        // system gave no locks (NFS before its lock daemon came back) holds
+        // none, and another machine's locks may not reach this one's: only an
+        // owner proven ended (or none that reads) gives it up.
+        if (holder_ && liveness != ProcessOwner::Liveness::ended) return heldBy;
         if (::ftruncate(fd.get(), 0) != 0 || writeAll(fd.get(), record) != 0) return State::failed;
         fd_ = std::move(fd);
         holder_ = self;

@@ -16,13 +16,12 @@ namespace murmela {
 // ProcessOwner with its host name and the moment it took the lock, and that
 // the holder keeps flocked for as long as it lives.
 //
-// Where the file system gives locks, the flock decides: a lock nobody holds
-// was left by a process that has ended (a crash, a kill -9) and is taken over.
-// Where it gives none (ENOLCK: NFS without its lock daemon; ENOSYS;
-// EOPNOTSUPP) the recorded owner decides: one proven ended is removed and the
-// lock taken; one running here, and one on another machine or in another pid
-// namespace (nothing here can see whether it runs), keeps it, and its file is
-// never removed.
+// A lock flocked by another process is held. Otherwise the recorded owner
+// decides, whether or not the file system gives locks (ENOLCK: NFS without
+// its lock daemon; ENOSYS; EOPNOTSUPP): one proven ended (a crash, a kill -9)
+// gives it up and it is taken over; one running here, and one on another
+// machine or in another pid namespace (nothing here can see whether it
+// runs), keeps it, and its file is never removed.
 //
 // A lock file only ever appears whole: it is written under a name of its own
 // and linked into place, which fails when a lock is there. Two starts that

@@ -75,28 +75,29 @@ class SingleInstanceTest : public QObject {
   void keptUnlessItsHolderEnded_data() {
     QTest::addColumn<LockCall>("lock");
     QTest::addColumn<QByteArray>("record");
-    QTest::addColumn<bool>("kept");
-    InstanceLock::Holder sandboxed{ProcessOwner::current(), QStringLiteral("here"), {}};
+    QTest::addColumn<State>("expected");
+    InstanceLock::Holder live{ProcessOwner::current(), QStringLiteral("here"), {}}, sandboxed = live;
     sandboxed.owner.pidNamespace = QStringLiteral("1");
     const pid_t ended = ::fork();
     if (ended == 0) ::_exit(0);
     ::waitpid(ended, nullptr, 0);
-    QTest::addRow("another machine, flock") << kSystemLock << InstanceLock::recordOf(far()) << true;
-    QTest::addRow("another machine, no locks") << noLocks << InstanceLock::recordOf(far()) << true;
-    QTest::addRow("another pid namespace") << noLocks << InstanceLock::recordOf(sandboxed) << true;
-    QTest::addRow("earlier form, another host") << noLocks << QByteArray("1\nmurmela\nfar-away\n") << true;
+    QTest::addRow("running here, flock") << kSystemLock << InstanceLock::recordOf(live) << State::heldHere;
+    QTest::addRow("another machine, flock") << kSystemLock << InstanceLock::recordOf(far()) << State::heldElsewhere;
+    QTest::addRow("another machine, no locks") << noLocks << InstanceLock::recordOf(far()) << State::heldElsewhere;
+    QTest::addRow("another pid namespace") << noLocks << InstanceLock::recordOf(sandboxed) << State::heldElsewhere;
+    QTest::addRow("earlier form, elsewhere") << noLocks << QByteArray("1\nmurmela\nfar-away\n") << State::heldElsewhere;
     QTest::addRow("earlier form, ended here")
-        << noLocks << QByteArray::number(ended) + "\nmurmela\n" + QSysInfo::machineHostName().toUtf8() << false;
+        << noLocks << QByteArray::number(ended) + "\nmurmela\n" + QSysInfo::machineHostName().toUtf8() << State::taken;
   }
   void keptUnlessItsHolderEnded() {
     QFETCH(LockCall, lock);
     QFETCH(QByteArray, record);
-    QFETCH(bool, kept);
+    QFETCH(State, expected);
     const QString path = writeLock(record);
     const InstanceLock taken = InstanceLock::take(path, lock);
-    QCOMPARE(taken.state(), kept ? State::heldElsewhere : State::taken);
+    QCOMPARE(taken.state(), expected);
     QCOMPARE(*taken.holder(), *InstanceLock::holderOf(contents(path)));
-    if (kept) QCOMPARE(contents(path), record);
+    if (expected != State::taken) QCOMPARE(contents(path), record);
   }
 
   // A live first instance brings its window forward for a later start.
