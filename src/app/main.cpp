@@ -5,9 +5,11 @@
 #include "shell/QuitSignals.h"
 #include "shell/RootView.h"
 #include "shell/SingleInstance.h"
+#include "shell/StartRefusal.h"
 #include "shell/SystemProxies.h"
 
 #include <QApplication>
+#include <QMessageBox>
 
 #include <csignal>
 #include <cstdio>
@@ -23,15 +25,21 @@ int main(int argc, char* argv[]) {
 
   // A second launch brings the running window to the front and ends.
   murmela::SingleInstance instance;
-  switch (instance.claim()) {
+  const murmela::SingleInstance::Claim claim = instance.claim();
+  switch (claim) {
     case murmela::SingleInstance::Claim::handedOver: {
       const QString note = murmela::SingleInstance::handOverNote(QApplication::arguments().mid(1));
       if (!note.isEmpty()) std::fprintf(stderr, "%s\n", qPrintable(note));
       return 0;
     }
     case murmela::SingleInstance::Claim::unanswered:
-      std::fprintf(stderr, "Murmela is already running, but its window did not answer.\n");
+    case murmela::SingleInstance::Claim::heldElsewhere: {
+      // Said in a window, which a screen reader reads, and on stderr.
+      const QString text = murmela::startRefusalText(claim, instance.holder(), instance.lockPath());
+      std::fprintf(stderr, "%s\n", qPrintable(text));
+      murmela::makeStartRefusalDialog(text)->exec();
       return 1;
+    }
     case murmela::SingleInstance::Claim::first:
     case murmela::SingleInstance::Claim::unguarded:
       break;

@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QLockFile>
 #include <QStandardPaths>
 #include <QThread>
 
@@ -31,22 +30,30 @@ QString socketPathFor(const QString& appFolder) {
 
 }  // namespace
 
-SingleInstance::SingleInstance() = default;
+SingleInstance::SingleInstance(LockCall lock) : lockCall_(lock) {}
 
 SingleInstance::~SingleInstance() = default;
 
 SingleInstance::Claim SingleInstance::claim() {
   const std::optional<QString> folder = AppPaths::appFolder();
   if (!folder || FileSystem::createPrivateFolders(*folder)) return Claim::unguarded;
-  lock_ = std::make_unique<QLockFile>(QDir(*folder).filePath(QStringLiteral("murmela.lock")));
-  // Only a lock whose process has ended is stale, however old it is.
-  lock_->setStaleLockTime(0);
+  lock_ = InstanceLock::take(QDir(*folder).filePath(QStringLiteral("murmela.lock")), lockCall_);
   const QString socketPath = socketPathFor(*folder);
-  if (lock_->tryLock(0)) {
-    listen(socketPath);
-    return Claim::first;
+  switch (lock_.state()) {
+    case InstanceLock::State::taken:
+      listen(socketPath);
+      return Claim::first;
+    case InstanceLock::State::failed:
+      return Claim::unguarded;
+    case InstanceLock::State::heldElsewhere: {
+      // Another pid namespace of this machine may share the runtime folder.
+      const std::optional<InstanceLock::Holder>& holder = lock_.holder();
+      const bool thisMachine = holder && holder->owner.machine == ProcessOwner::current().machine;
+      return thisMachine && askToActivate(socketPath) ? Claim::handedOver : Claim::heldElsewhere;
+    }
+    case InstanceLock::State::heldHere:
+      break;
   }
-  if (lock_->error() != QLockFile::LockFailedError) return Claim::unguarded;
   return askToActivate(socketPath) ? Claim::handedOver : Claim::unanswered;
 }
 
