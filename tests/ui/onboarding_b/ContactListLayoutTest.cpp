@@ -3,6 +3,8 @@
 // and what a long list shapes and keeps follows the view, not the rows
 // passed. A selection searches nothing.
 #include "kit/controls/PlainTextField.h"
+#include "kit/text/FallbackCases.h"
+#include "kit/text/TextLayout.h"
 #include "screens/picker/ContactListView.h"
 #include "screens/picker/ContactPickerView.h"
 #include "support/TestRegistry.h"
@@ -116,35 +118,50 @@ class ContactListLayoutTest : public QObject {
     QVERIFY(lastBottom <= list.viewport()->height() && lastBottom > list.viewport()->height() - 1);
   }
 
-  // End, a walk through every page, and letters typed at the end: what is
-  // shaped is the rows shown, and what is kept stays within a bound that
-  // does not grow with the rows.
-  void shapesFollowTheView_data() {
+  // Arrival, End, a letter that about half the rows keep and BackSpace
+  // typed at the end, then a walk through every page: the texts laid out
+  // for a change (wherever: a row's height, its drawing) are those of the
+  // rows shown, and the shapes kept stay within a bound that does not grow
+  // with the rows.
+  void layoutsFollowTheView_data() {
     QTest::addColumn<int>("rows");
     QTest::newRow("200 chats") << 200;
     QTest::newRow("2,000 chats") << 2'000;
   }
-  void shapesFollowTheView() {
+  void layoutsFollowTheView() {
     QFETCH(int, rows);
-    constexpr qsizetype kScreen = 12;  // more rows than a screen of the shortest shows
     constexpr qsizetype kKept = 64;
+    // A row lays out its five texts, a cut name a few trials more; the
+    // screen's own texts and the first row of each fallback case met are
+    // measured once.
+    constexpr quint64 kPerRow = 8;
+    constexpr quint64 kOnce = 40;
+    // A chat's texts are read once, when the list first meets it.
+    quint64 before = textLayoutsMade();
+    quint64 readBefore = FallbackCases::textsRead();
     Picker picker(contactsIn(rows, kNames));
     ContactListView& list = picker.list();
-    QVERIFY(list.shapedRows() <= kScreen);
-
-    qsizetype before = list.shapedRows();
+    const qreal shortest = ChatRow::kBadgeSize + 2.0 * ChatRow::kPadding + ContactListView::kRowSpacing;
+    const quint64 bound = kPerRow * quint64(list.viewport()->height() / shortest + 2) + kOnce;
+    const auto check = [&](const char* change, quint64 mayRead) {
+      const quint64 made = textLayoutsMade() - before;
+      const quint64 read = FallbackCases::textsRead() - readBefore;
+      before = textLayoutsMade();
+      readBefore = FallbackCases::textsRead();
+      QVERIFY2(made <= bound, qPrintable(QStringLiteral("%1: %2 text layouts for %3 rows (at most %4)")
+                                             .arg(QLatin1String(change)).arg(made).arg(rows).arg(bound)));
+      QVERIFY2(read <= mayRead, qPrintable(QStringLiteral("%1: %2 texts read for %3 rows (at most %4)")
+                                               .arg(QLatin1String(change)).arg(read).arg(rows).arg(mayRead)));
+    };
+    check("arrival", 2 * quint64(rows));
     picker.press(Qt::Key_End);
     QCOMPARE(picker.view->selectedHandle(), std::optional<QString>(picker.contacts.last().handle));
-    QVERIFY2(list.shapedRows() - before <= kScreen, qPrintable(QString::number(list.shapedRows() - before)));
-
-    // A digit that about half the rows keep, and BackSpace, typed while
-    // scrolled to the end.
+    check("End", 0);
     for (const Qt::Key key : {Qt::Key_1, Qt::Key_Backspace}) {
-      before = list.shapedRows();
       QTest::keyClick(picker.view->searchField(), key);
       picker.paint();
       QCOMPARE(list.contacts().size() == rows, key == Qt::Key_Backspace);
-      QVERIFY2(list.shapedRows() - before <= kScreen, qPrintable(QString::number(list.shapedRows() - before)));
+      check(key == Qt::Key_1 ? "a letter" : "BackSpace", 0);
     }
 
     picker.press(Qt::Key_Home);
@@ -152,7 +169,7 @@ class ContactListLayoutTest : public QObject {
          page < rows && picker.view->selectedHandle() != std::optional<QString>(picker.contacts.last().handle); ++page)
       picker.press(Qt::Key_PageDown);
     QCOMPARE(picker.view->selectedHandle(), std::optional<QString>(picker.contacts.last().handle));
-    QVERIFY(list.shapedRows() >= rows);  // every row was drawn on the way down
+    QVERIFY(textLayoutsMade() - before >= quint64(rows));  // every row was drawn on the way down
     QVERIFY2(list.keptShapes() <= kKept, qPrintable(QString::number(list.keptShapes())));
   }
 
