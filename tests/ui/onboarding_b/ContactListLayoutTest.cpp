@@ -10,7 +10,9 @@
 #include "support/TestRegistry.h"
 #include "testing/FixedPickerHost.h"
 #include "theme/FontRegistry.h"
+#include "theme/MurmelaTheme.h"
 
+#include <QFontDatabase>
 #include <QImage>
 #include <QPainter>
 #include <QScrollBar>
@@ -171,6 +173,57 @@ class ContactListLayoutTest : public QObject {
     QCOMPARE(picker.view->selectedHandle(), std::optional<QString>(picker.contacts.last().handle));
     QVERIFY(textLayoutsMade() - before >= quint64(rows));  // every row was drawn on the way down
     QVERIFY2(list.keptShapes() <= kKept, qPrintable(QString::number(list.keptShapes())));
+  }
+
+  // A name in a script that no installed font holds is drawn as the name
+  // font's missing-glyph boxes, and whatever else it holds (" 15") as usual:
+  // never a blank name.
+  void aNameNoFontHoldsIsDrawn_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("writingSystem");
+    QTest::newRow("Devanagari") << QStringLiteral("\u092A\u094D\u0930\u093F\u092F\u093E \u0936\u0930\u094D\u092E\u093E 15")
+                                << int(QFontDatabase::Devanagari);
+    QTest::newRow("Tamil") << QStringLiteral("\u0BAA\u0BBF\u0BB0\u0BBF\u0BAF\u0BBE \u0B95\u0BC1\u0BAE\u0BBE\u0BB0\u0BCD 15")
+                           << int(QFontDatabase::Tamil);
+  }
+  void aNameNoFontHoldsIsDrawn() {
+    QFETCH(QString, name);
+    QFETCH(int, writingSystem);
+    if (!QFontDatabase::families(QFontDatabase::WritingSystem(writingSystem)).isEmpty())
+      QSKIP("a font on this machine holds the script");
+    const ChatRow row{{.handle = QStringLiteral("+15550100"),
+                       .displayName = name,
+                       .messageCount = 15,
+                       .firstMessage = Date::fromUnix(1'600'000'000.0),
+                       .lastMessage = Date::fromUnix(1'700'000'000.0)},
+                      false};
+    const ChatRow::Layout layout = row.layout(334.0);
+    constexpr qreal kScale = 3.0;
+    QImage image((layout.bounds.size() * kScale).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+      QPainter painter(&image);
+      painter.scale(kScale, kScale);
+      row.paint(painter, layout);
+    }
+    // Nearly opaque pixels of the ink's colour in a part of the row.
+    const auto inked = [&](const QRectF& part) {
+      const QRect pixels = QRectF(part.topLeft() * kScale, part.size() * kScale).toAlignedRect() & image.rect();
+      const QColor ink = MurmelaTheme::ink;
+      int found = 0;
+      for (int y = pixels.top(); y <= pixels.bottom(); ++y)
+        for (int x = pixels.left(); x <= pixels.right(); ++x) {
+          const QColor pixel = QColor::fromRgba(image.pixel(x, y));
+          found += pixel.alpha() > 200 && std::abs(pixel.red() - ink.red()) + std::abs(pixel.green() - ink.green()) +
+                                                  std::abs(pixel.blue() - ink.blue()) <
+                                              60;
+        }
+      return found;
+    };
+    const QRectF nameRect = layout.nameRect;
+    QVERIFY2(inked(nameRect) > 40, "the name is blank");
+    QVERIFY2(inked(nameRect.adjusted(nameRect.width() * 0.85, 0.0, 0.0, 0.0)) > 10, "\" 15\" is not drawn");
+    QVERIFY2(layout.name.shownText().endsWith(QStringLiteral(" 15")), qPrintable(layout.name.shownText()));
   }
 
   // Choosing a row by key or pointer changes the selection and searches nothing.

@@ -2,6 +2,7 @@
 
 #include "common/UnicodeText.h"
 #include "kit/text/EmojiRuns.h"
+#include "kit/text/UnsetScripts.h"
 #include "theme/FontFactory.h"
 
 #include <QFontMetricsF>
@@ -54,7 +55,8 @@ constexpr qreal kOversampling = 8.0;
 // for every stretch of it (run style, emoji runs in the emoji family, digits
 // with their tabular spacing).
 struct Prepared {
-  QString text;
+  QString text;      // as laid out: what no font sets stands as missing-glyph boxes
+  QString original;  // as given, unit for unit the same places
   QList<QTextLayout::FormatRange> formats;
   QList<QTextCharFormat> plainFormats;  // the run's own format for each range (for an ellipsis)
   QFont baseFont;
@@ -112,9 +114,12 @@ Prepared prepare(const StyledText& styled, qreal textScale) {
     const bool isolate = run.isolated && hasRightToLeftLetters(shown);
     if (isolate) shown = isolateFor(styled.paragraph.direction) + shown + kPopDirectionalIsolate;
     const qsizetype base = prepared.text.size();
-    prepared.text += shown;
+    prepared.original += shown;
 
     const QFont font = run.style.font(scale);
+    QString laid = shown;
+    boxUnsetScripts(laid, font);
+    prepared.text += laid;
     QFont emoji = FontFactory::emojiFont(run.style.size * scale);
     if (run.style.tracking != 0.0) emoji.setLetterSpacing(QFont::AbsoluteSpacing, run.style.tracking * scale);
     const qsizetype textLook = looks.size();
@@ -180,6 +185,7 @@ Prepared truncated(const Prepared& prepared, qsizetype end) {
   result.paragraph = prepared.paragraph;
   result.leads = prepared.leads;
   result.text = prepared.text.left(end) + kEllipsis;
+  result.original = prepared.original.left(end) + kEllipsis;
   QTextCharFormat ellipsisFormat = prepared.plainFormats.isEmpty() ? QTextCharFormat() : prepared.plainFormats.first();
   for (qsizetype i = 0; i < prepared.formats.size(); ++i) {
     const QTextLayout::FormatRange& range = prepared.formats[i];
@@ -203,12 +209,12 @@ Qt::LayoutDirection directionOf(const Prepared& prepared) {
     case TextDirection::automatic:
       break;
   }
-  return prepared.text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
+  return prepared.original.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
 }
 
 // Lays the prepared text out for a width in points.
 std::shared_ptr<QTextLayout> build(const Prepared& prepared, qreal width, Wrap wrap) {
-  layoutsMade.fetch_add(1, std::memory_order_relaxed);
+  noteTextLayoutMade();
   auto layout = std::make_shared<QTextLayout>(prepared.text, prepared.baseFont);
   QTextOption option;
   option.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
@@ -295,7 +301,7 @@ TextLayout finish(const Prepared& prepared, std::shared_ptr<QTextLayout> layout,
     line.setPosition(QPointF(0.0, 0.0));
     const qreal shift = line.naturalTextRect().x();
     line.setPosition(QPointF(x + lead - shift, y));
-    QString shown = prepared.text.mid(line.textStart(), line.textLength());
+    QString shown = prepared.original.mid(line.textStart(), line.textLength());
     for (const QChar control :
          {kLineSeparator, kLeftToRightIsolate, kRightToLeftIsolate, kFirstStrongIsolate, kPopDirectionalIsolate})
       shown.remove(control);
@@ -316,7 +322,7 @@ TextLayout layoutAt(const StyledText& text, qreal scale, qreal width, int maxLin
   // Keep the longest prefix that, with an ellipsis, still takes maxLines lines.
   const qsizetype lastLineStart = layout->lineAt(maxLines - 1).textStart();
   QList<qsizetype> cuts;
-  for (const qsizetype bound : UnicodeText::graphemeBoundaries(prepared.text))
+  for (const qsizetype bound : UnicodeText::graphemeBoundaries(prepared.original))
     if (bound >= lastLineStart && bound < prepared.text.size()) cuts.append(bound);
   if (cuts.isEmpty()) cuts.append(lastLineStart);
   qsizetype low = 0;
@@ -365,6 +371,7 @@ QRectF TextLayout::drawCentered(QPainter& painter, QPointF centre) const {
 }
 
 quint64 textLayoutsMade() { return layoutsMade.load(std::memory_order_relaxed); }
+void noteTextLayoutMade() { layoutsMade.fetch_add(1, std::memory_order_relaxed); }
 
 QRectF alignedRect(const QSizeF& size, const QRectF& box, Qt::Alignment alignment) {
   qreal x = box.left() + (box.width() - size.width()) / 2.0;

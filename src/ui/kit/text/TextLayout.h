@@ -80,5 +80,7 @@ QRectF alignedRect(const QSizeF& size, const QRectF& box, Qt::Alignment alignmen
 // text layout it builds: a measure, a fit's trial, an elision's cut): what
 // the screens pay for their text, wherever they ask for it.
 quint64 textLayoutsMade();
+// Counts a Qt text layout the kit makes by other means (a probe of the fonts).
+void noteTextLayoutMade();
 
 }  // namespace murmela
