@@ -1,5 +1,6 @@
 #include "kit/text/UnsetScripts.h"
 
+#include "common/UnicodeText.h"
 #include "kit/text/TextLayout.h"
 
 #include <QGlyphRun>
@@ -16,7 +17,7 @@ namespace murmela {
 namespace {
 
 constexpr char16_t kNoncharacter = 0xFDD0;  // in no font: drawn as the font's missing-glyph box
-constexpr char16_t kWordJoiner = 0x2060;    // takes the place of a low surrogate, and no room
+constexpr char16_t kWordJoiner = 0x2060;    // takes no room
 
 // Whether Qt sets a character of this script in a font: shaped once, by a
 // sample, for each font and script met. The placeholder engine is the one
@@ -69,31 +70,40 @@ bool ownScript(QChar::Script script) {
 
 bool boxUnsetScripts(QString& text, const QFont& font) {
   const QString& read = text;  // read without a copy; written only where replaced
-  // The scripts met, each asked about once.
+  // Which units are of a script Qt does not set in any font (the scripts
+  // met, each asked about once).
   QList<std::pair<QChar::Script, bool>> scripts;
-  bool replaced = false;
+  QList<bool> unset;
   for (qsizetype i = 0; i < read.size(); ++i) {
     if (read[i].unicode() < 0x80) continue;
     const bool pair = read[i].isHighSurrogate() && i + 1 < read.size() && read[i + 1].isLowSurrogate();
     const char32_t codePoint = pair ? QChar::surrogateToUcs4(read[i], read[i + 1]) : read[i].unicode();
     const QChar::Script script = QChar::script(codePoint);
-    if (!ownScript(script)) {
-      i += pair ? 1 : 0;
-      continue;
-    }
-    auto known = std::find_if(scripts.begin(), scripts.end(), [script](const auto& s) { return s.first == script; });
-    if (known == scripts.end()) {
-      scripts.append({script, setScripts().isSet(font, script, codePoint)});
-      known = scripts.end() - 1;
-    }
-    if (!known->second) {
-      text[i] = QChar(kNoncharacter);
-      if (pair) text[i + 1] = QChar(kWordJoiner);
-      replaced = true;
+    if (ownScript(script)) {
+      auto known = std::find_if(scripts.begin(), scripts.end(), [script](const auto& s) { return s.first == script; });
+      if (known == scripts.end()) {
+        scripts.append({script, setScripts().isSet(font, script, codePoint)});
+        known = scripts.end() - 1;
+      }
+      if (!known->second) {
+        unset.resize(read.size(), false);
+        unset[i] = true;
+      }
     }
     i += pair ? 1 : 0;
   }
-  return replaced;
+  if (unset.isEmpty()) return false;
+  // One box for each character (grapheme cluster) that holds such a unit;
+  // its other units take no room.
+  const QList<qsizetype> bounds = UnicodeText::graphemeBoundaries(read);
+  for (qsizetype k = 0; k + 1 < bounds.size(); ++k) {
+    const qsizetype from = bounds[k];
+    const qsizetype to = bounds[k + 1];
+    if (std::none_of(unset.cbegin() + from, unset.cbegin() + to, [](bool u) { return u; })) continue;
+    text[from] = QChar(kNoncharacter);
+    for (qsizetype i = from + 1; i < to; ++i) text[i] = QChar(kWordJoiner);
+  }
+  return true;
 }
 
 }  // namespace murmela
