@@ -151,9 +151,15 @@ class ContactListLayoutTest : public QObject {
       before = textLayoutsMade();
       readBefore = FallbackCases::textsRead();
       QVERIFY2(made <= bound, qPrintable(QStringLiteral("%1: %2 text layouts for %3 rows (at most %4)")
-                                             .arg(QLatin1String(change)).arg(made).arg(rows).arg(bound)));
+                                             .arg(QLatin1String(change))
+                                             .arg(made)
+                                             .arg(rows)
+                                             .arg(bound)));
       QVERIFY2(read <= mayRead, qPrintable(QStringLiteral("%1: %2 texts read for %3 rows (at most %4)")
-                                               .arg(QLatin1String(change)).arg(read).arg(rows).arg(mayRead)));
+                                               .arg(QLatin1String(change))
+                                               .arg(read)
+                                               .arg(rows)
+                                               .arg(mayRead)));
     };
     check("arrival", 2 * quint64(rows));
     picker.press(Qt::Key_End);
@@ -181,9 +187,11 @@ class ContactListLayoutTest : public QObject {
   void aNameNoFontHoldsIsDrawn_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<int>("writingSystem");
-    QTest::newRow("Devanagari") << QStringLiteral("\u092A\u094D\u0930\u093F\u092F\u093E \u0936\u0930\u094D\u092E\u093E 15")
+    QTest::newRow("Devanagari") << QStringLiteral(
+                                       "\u092A\u094D\u0930\u093F\u092F\u093E \u0936\u0930\u094D\u092E\u093E 15")
                                 << int(QFontDatabase::Devanagari);
-    QTest::newRow("Tamil") << QStringLiteral("\u0BAA\u0BBF\u0BB0\u0BBF\u0BAF\u0BBE \u0B95\u0BC1\u0BAE\u0BBE\u0BB0\u0BCD 15")
+    QTest::newRow("Tamil") << QStringLiteral(
+                                  "\u0BAA\u0BBF\u0BB0\u0BBF\u0BAF\u0BBE \u0B95\u0BC1\u0BAE\u0BBE\u0BB0\u0BCD 15")
                            << int(QFontDatabase::Tamil);
   }
   void aNameNoFontHoldsIsDrawn() {

@@ -39,10 +39,10 @@ ContactListView::ContactListView(QWidget* parent) : QAbstractScrollArea(parent) 
         return row == rowOfId_.cend() ? std::nullopt : std::optional<int>(*row);
       },
       .target = [this](int row) { return rowTarget(row); },
-      .description = [this](int row) { return descriptionOf(contacts_[row]); },
+      .description = [this](int row) { return descriptionOf(contacts_.at(row)); },
       .at = [this](QPointF point) { return rowAt(point - QPointF(viewport()->pos())); },
       .selected = [this] { return selectedRow(); },
-      .activate = [this](int row) { Q_EMIT rowActivated(contacts_[row].handle); },
+      .activate = [this](int row) { Q_EMIT rowActivated(contacts_.at(row).handle); },
   });
   reader_->setRole(QAccessible::List);
   setAccessibleName(QStringLiteral("Chats"));
@@ -79,12 +79,12 @@ ButtonTarget ContactListView::rowTarget(int row) const {
   // Clicks reach the viewport, not this widget: rows are placed in this
   // widget's coordinates, for the keys and screen readers.
   const QPointF shift = QPointF(viewport()->pos()) - QPointF(0.0, scrollOffset());
-  const bool selected = selectedHandle_ == contacts_[row].handle;
+  const bool selected = selectedHandle_ == contacts_.at(row).handle;
   return {.id = ids_[row],
           .rect = rowFrame(row).translated(shift),
           .focusable = selected,
           .role = ButtonRole::listItem,
-          .name = contactRowName(contacts_[row]),
+          .name = contactRowName(contacts_.at(row)),
           .checked = selected};
 }
 
@@ -122,7 +122,7 @@ QList<ButtonTarget> ContactListView::rowTargets() const {
 }
 
 void ContactListView::activateRow(int id) {
-  if (const auto row = rowOfId_.constFind(id); row != rowOfId_.cend()) Q_EMIT rowActivated(contacts_[*row].handle);
+  if (const auto row = rowOfId_.constFind(id); row != rowOfId_.cend()) Q_EMIT rowActivated(contacts_.at(*row).handle);
 }
 
 void ContactListView::setContacts(const QList<ContactSummary>& contacts) {
@@ -135,8 +135,8 @@ void ContactListView::setContacts(const QList<ContactSummary>& contacts) {
   rowOfId_.clear();
   rowOfId_.reserve(contacts_.size());
   for (int row = 0; row < contacts_.size(); ++row) {
-    auto id = idOfHandle_.constFind(contacts_[row].handle);
-    if (id == idOfHandle_.cend()) id = idOfHandle_.insert(contacts_[row].handle, nextId_++);
+    auto id = idOfHandle_.constFind(contacts_.at(row).handle);
+    if (id == idOfHandle_.cend()) id = idOfHandle_.insert(contacts_.at(row).handle, nextId_++);
     ids_.append(*id);
     rowOfId_.insert(*id, row);
   }
@@ -241,7 +241,7 @@ qsizetype ContactListView::shapesToKeep() const {
 }
 
 ChatRow::Layout ContactListView::shapedRow(int row) const {
-  const ContactSummary& contact = contacts_[row];
+  const ContactSummary& contact = contacts_.at(row);
   auto found = shapes_.find(contact.handle);
   if (found == shapes_.end() || !(found->contact == contact)) {
     if (found == shapes_.end() && shapes_.size() >= shapesToKeep()) {
@@ -266,7 +266,7 @@ const ContactListView::Layout& ContactListView::listLayout() const {
   layout_.rows.reserve(contacts_.size());
   for (int row = 0; row < contacts_.size(); ++row) {
     layout_.frames.append(rowFrame(row));
-    layout_.rows.append(ChatRow{contacts_[row], false}.layout(layoutWidth_));
+    layout_.rows.append(ChatRow{contacts_.at(row), false}.layout(layoutWidth_));
   }
   layout_.contentHeight = contentHeight_;
   return layout_;
@@ -313,7 +313,7 @@ void ContactListView::paintRows(QPainter& painter) const {
       const QRectF frame = rowFrame(i).translated(0.0, -offset);
       const PainterStateScope scope(rows);
       rows.translate(frame.topLeft());
-      const ChatRow row{contacts_[i], selectedHandle_ == contacts_[i].handle};
+      const ChatRow row{contacts_.at(i), selectedHandle_ == contacts_.at(i).handle};
       const ChatRow::Layout shaped = shapedRow(i);
       row.paint(rows, shaped);
       if (buttons_->showsFocus(ids_[i])) paintInnerFocusRing(rows, shaped.bounds, ChatRow::kCornerRadius);
@@ -341,7 +341,7 @@ void ContactListView::resizeEvent(QResizeEvent* event) {
 
 void ContactListView::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return QAbstractScrollArea::mousePressEvent(event);
-  if (const std::optional<int> row = rowAt(event->position())) Q_EMIT rowActivated(contacts_[*row].handle);
+  if (const std::optional<int> row = rowAt(event->position())) Q_EMIT rowActivated(contacts_.at(*row).handle);
   event->accept();
 }
 
@@ -377,7 +377,7 @@ void ContactListView::keyPressEvent(QKeyEvent* event) {
   if (!next || contacts_.isEmpty()) return QAbstractScrollArea::keyPressEvent(event);
   const int row = std::clamp(*next, 0, last);
   scrollToRow(row);
-  Q_EMIT rowActivated(contacts_[row].handle);
+  Q_EMIT rowActivated(contacts_.at(row).handle);
   buttons_->focusButton(ids_[row]);  // the row the keys chose shows that it has them
   event->accept();
 }

@@ -116,6 +116,8 @@ class ContactListView : public QAbstractScrollArea {
   // Each chat's fallback case, found once: by row of the list the shown
   // ones are drawn from (the host's, which every filtered list takes in its
   // order and shares its strings with), as an index into the cases met.
+  // The shown list may share its rows with it: rows are read through at(),
+  // which never copies them.
   QList<ContactSummary> model_;
   QList<int> caseOfModelRow_;
   QList<ChatRow::Case> cases_;
@@ -131,7 +133,7 @@ class ContactListView : public QAbstractScrollArea {
   mutable QHash<QString, Shape> shapes_;
   mutable quint64 shapeClock_ = 0;
   mutable Layout layout_;  // listLayout()'s
-  QList<int> ids_;        // each row's id, by its handle
+  QList<int> ids_;         // each row's id, by its handle
   QHash<int, int> rowOfId_;
   QHash<QString, int> idOfHandle_;
   int nextId_ = 0;
