@@ -8,9 +8,12 @@
 // Japanese, Arabic or Cyrillic letters, as a list kept in those scripts
 // would; 0 and 90 by default. Every configuration (chats, share, side) runs
 // in a process of its own, so that each side's peak memory (VmHWM) is its
-// own; the two sides' processes take turns, K rounds of R passes each
-// (medians). The machine's load is printed before and after each
-// configuration.
+// own. At each size, K rounds (3 by default) run every share in turn, the
+// order of the shares swapped from round to round, and within a share the
+// two sides take turns going first; each process makes R passes. Figures
+// are medians over the rounds of each process's median, and "x first" sets
+// ours beside ours with the first share (Latin names by default) of the
+// same rounds. The machine's load is printed before and after each size.
 //
 // Accessibility active and an update handler that counts the events sent
 // (nothing reaches the bus): under xcb with QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
@@ -371,48 +374,60 @@ bool runSide(const QString& side, int size, int other, int runs, ChildFigures& i
   return true;
 }
 
+// One share of other-script names at one size: both sides' figures.
+struct Configuration {
+  int share = 0;
+  ChildFigures ours, theirs;
+};
+
 int runParent(const QStringList& arguments) {
   const QList<int> sizes = numbers(argument(arguments, QStringLiteral("--chats"), QStringLiteral("2000,20000")));
   const QList<int> shares = numbers(argument(arguments, QStringLiteral("--other"), QStringLiteral("0,90")));
   const int runs = std::max(1, argument(arguments, QStringLiteral("--runs"), QStringLiteral("3")).toInt());
-  const int rounds = std::max(1, argument(arguments, QStringLiteral("--rounds"), QStringLiteral("1")).toInt());
+  const int rounds = std::max(1, argument(arguments, QStringLiteral("--rounds"), QStringLiteral("3")).toInt());
 
   bool warned = false;
-  std::printf("%-6s %-6s %-17s | %8s %8s %7s %8s | %8s %8s %7s %8s | %6s\n", "chats", "other", "key", "ours ms",
-              "ask ms", "events", "peak MB", "stock ms", "ask ms", "events", "peak MB", "ratio");
-  for (const int share : shares) {
-    for (const int size : sizes) {
-      const QString loadBefore = loadAverage();
-      ChildFigures ours, theirs;
-      bool ok = true;
-      for (int round = 0; round < rounds && ok; ++round) {
-        // The sides take turns, and take turns going first.
-        if (round % 2 == 0) {
-          ok = runSide(QStringLiteral("ours"), size, share, runs, ours) &&
-               runSide(QStringLiteral("stock"), size, share, runs, theirs);
-        } else {
-          ok = runSide(QStringLiteral("stock"), size, share, runs, theirs) &&
-               runSide(QStringLiteral("ours"), size, share, runs, ours);
-        }
+  std::printf("%-6s %-6s %-17s | %8s %8s %7s %8s | %8s %8s %7s %8s | %6s %7s\n", "chats", "other", "key", "ours ms",
+              "ask ms", "events", "peak MB", "stock ms", "ask ms", "events", "peak MB", "ratio", "x first");
+  for (const int size : sizes) {
+    const QString loadBefore = loadAverage();
+    std::vector<Configuration> configurations;
+    for (const int share : shares) configurations.push_back({share, {}, {}});
+    for (int round = 0; round < rounds; ++round) {
+      // Every share runs in every round, and the shares take turns going
+      // first; within a share the two sides take turns going first.
+      for (size_t i = 0; i < configurations.size(); ++i) {
+        Configuration& c = configurations[round % 2 == 0 ? i : configurations.size() - 1 - i];
+        const bool oursFirst = (round + static_cast<int>(i)) % 2 == 0;
+        const bool ok = oursFirst ? runSide(QStringLiteral("ours"), size, c.share, runs, c.ours) &&
+                                        runSide(QStringLiteral("stock"), size, c.share, runs, c.theirs)
+                                  : runSide(QStringLiteral("stock"), size, c.share, runs, c.theirs) &&
+                                        runSide(QStringLiteral("ours"), size, c.share, runs, c.ours);
+        if (!ok) return 1;
       }
-      if (!ok) return 1;
-      if (!warned && !ours.active) {
-        std::printf(
-            "(no platform accessibility: stock events are not counted; run under xcb with "
-            "QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 on a session bus for them)\n");
-        warned = true;
-      }
-      for (const std::string& key : ours.keys) {
-        const double mine = median(ours.guiMs[key]);
-        const double stockMs = median(theirs.guiMs[key]);
-        std::printf("%-6d %-6d %-17s | %8.2f %8.2f %7lld %8.1f | %8.2f %8.2f %7lld %8.1f | %6.1f\n", size, share,
-                    key.c_str(), mine, median(ours.askMs[key]), ours.events[key], median(ours.peak), stockMs,
-                    median(theirs.askMs[key]), theirs.events[key], median(theirs.peak),
-                    stockMs > 0.0 ? mine / stockMs : 0.0);
-      }
-      std::printf("# load %s -> %s\n", qPrintable(loadBefore), qPrintable(loadAverage()));
-      std::fflush(stdout);
     }
+    if (!warned && !configurations.front().ours.active) {
+      std::printf(
+          "(no platform accessibility: stock events are not counted; run under xcb with "
+          "QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 on a session bus for them)\n");
+      warned = true;
+    }
+    // "x first": our median over the first share's (Latin names by default), of the same rounds.
+    const ChildFigures& first = configurations.front().ours;
+    for (const Configuration& c : configurations) {
+      for (const std::string& key : c.ours.keys) {
+        const double mine = median(c.ours.guiMs.at(key));
+        const double stockMs = median(c.theirs.guiMs.at(key));
+        const auto base = first.guiMs.find(key);
+        const double baseMs = base == first.guiMs.end() ? 0.0 : median(base->second);
+        std::printf("%-6d %-6d %-17s | %8.2f %8.2f %7lld %8.1f | %8.2f %8.2f %7lld %8.1f | %6.2f %7.2f\n", size,
+                    c.share, key.c_str(), mine, median(c.ours.askMs.at(key)), c.ours.events.at(key),
+                    median(c.ours.peak), stockMs, median(c.theirs.askMs.at(key)), c.theirs.events.at(key),
+                    median(c.theirs.peak), stockMs > 0.0 ? mine / stockMs : 0.0, baseMs > 0.0 ? mine / baseMs : 0.0);
+      }
+    }
+    std::printf("# load %s -> %s\n", qPrintable(loadBefore), qPrintable(loadAverage()));
+    std::fflush(stdout);
   }
   return 0;
 }

@@ -3,12 +3,16 @@
 // and what a long list shapes and keeps follows the view, not the rows
 // passed. A selection searches nothing.
 #include "kit/controls/PlainTextField.h"
+#include "kit/text/FallbackCases.h"
+#include "kit/text/TextLayout.h"
 #include "screens/picker/ContactListView.h"
 #include "screens/picker/ContactPickerView.h"
 #include "support/TestRegistry.h"
 #include "testing/FixedPickerHost.h"
 #include "theme/FontRegistry.h"
+#include "theme/MurmelaTheme.h"
 
+#include <QFontDatabase>
 #include <QImage>
 #include <QPainter>
 #include <QScrollBar>
@@ -116,35 +120,56 @@ class ContactListLayoutTest : public QObject {
     QVERIFY(lastBottom <= list.viewport()->height() && lastBottom > list.viewport()->height() - 1);
   }
 
-  // End, a walk through every page, and letters typed at the end: what is
-  // shaped is the rows shown, and what is kept stays within a bound that
-  // does not grow with the rows.
-  void shapesFollowTheView_data() {
+  // Arrival, End, a letter that about half the rows keep and BackSpace
+  // typed at the end, then a walk through every page: the texts laid out
+  // for a change (wherever: a row's height, its drawing) are those of the
+  // rows shown, and the shapes kept stay within a bound that does not grow
+  // with the rows.
+  void layoutsFollowTheView_data() {
     QTest::addColumn<int>("rows");
     QTest::newRow("200 chats") << 200;
     QTest::newRow("2,000 chats") << 2'000;
   }
-  void shapesFollowTheView() {
+  void layoutsFollowTheView() {
     QFETCH(int, rows);
-    constexpr qsizetype kScreen = 12;  // more rows than a screen of the shortest shows
     constexpr qsizetype kKept = 64;
+    // A row lays out its five texts, a cut name a few trials more; the
+    // screen's own texts and the first row of each fallback case met are
+    // measured once.
+    constexpr quint64 kPerRow = 8;
+    constexpr quint64 kOnce = 40;
+    // A chat's texts are read once, when the list first meets it.
+    quint64 before = textLayoutsMade();
+    quint64 readBefore = FallbackCases::textsRead();
     Picker picker(contactsIn(rows, kNames));
     ContactListView& list = picker.list();
-    QVERIFY(list.shapedRows() <= kScreen);
-
-    qsizetype before = list.shapedRows();
+    const qreal shortest = ChatRow::kBadgeSize + 2.0 * ChatRow::kPadding + ContactListView::kRowSpacing;
+    const quint64 bound = kPerRow * quint64(list.viewport()->height() / shortest + 2) + kOnce;
+    const auto check = [&](const char* change, quint64 mayRead) {
+      const quint64 made = textLayoutsMade() - before;
+      const quint64 read = FallbackCases::textsRead() - readBefore;
+      before = textLayoutsMade();
+      readBefore = FallbackCases::textsRead();
+      QVERIFY2(made <= bound, qPrintable(QStringLiteral("%1: %2 text layouts for %3 rows (at most %4)")
+                                             .arg(QLatin1String(change))
+                                             .arg(made)
+                                             .arg(rows)
+                                             .arg(bound)));
+      QVERIFY2(read <= mayRead, qPrintable(QStringLiteral("%1: %2 texts read for %3 rows (at most %4)")
+                                               .arg(QLatin1String(change))
+                                               .arg(read)
+                                               .arg(rows)
+                                               .arg(mayRead)));
+    };
+    check("arrival", 2 * quint64(rows));
     picker.press(Qt::Key_End);
     QCOMPARE(picker.view->selectedHandle(), std::optional<QString>(picker.contacts.last().handle));
-    QVERIFY2(list.shapedRows() - before <= kScreen, qPrintable(QString::number(list.shapedRows() - before)));
-
-    // A digit that about half the rows keep, and BackSpace, typed while
-    // scrolled to the end.
+    check("End", 0);
     for (const Qt::Key key : {Qt::Key_1, Qt::Key_Backspace}) {
-      before = list.shapedRows();
       QTest::keyClick(picker.view->searchField(), key);
       picker.paint();
       QCOMPARE(list.contacts().size() == rows, key == Qt::Key_Backspace);
-      QVERIFY2(list.shapedRows() - before <= kScreen, qPrintable(QString::number(list.shapedRows() - before)));
+      check(key == Qt::Key_1 ? "a letter" : "BackSpace", 0);
     }
 
     picker.press(Qt::Key_Home);
@@ -152,8 +177,61 @@ class ContactListLayoutTest : public QObject {
          page < rows && picker.view->selectedHandle() != std::optional<QString>(picker.contacts.last().handle); ++page)
       picker.press(Qt::Key_PageDown);
     QCOMPARE(picker.view->selectedHandle(), std::optional<QString>(picker.contacts.last().handle));
-    QVERIFY(list.shapedRows() >= rows);  // every row was drawn on the way down
+    QVERIFY(textLayoutsMade() - before >= quint64(rows));  // every row was drawn on the way down
     QVERIFY2(list.keptShapes() <= kKept, qPrintable(QString::number(list.keptShapes())));
+  }
+
+  // A name in a script that no installed font holds is drawn as the name
+  // font's missing-glyph boxes, and whatever else it holds (" 15") as usual:
+  // never a blank name.
+  void aNameNoFontHoldsIsDrawn_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("writingSystem");
+    QTest::newRow("Devanagari") << QStringLiteral(
+                                       "\u092A\u094D\u0930\u093F\u092F\u093E \u0936\u0930\u094D\u092E\u093E 15")
+                                << int(QFontDatabase::Devanagari);
+    QTest::newRow("Tamil") << QStringLiteral(
+                                  "\u0BAA\u0BBF\u0BB0\u0BBF\u0BAF\u0BBE \u0B95\u0BC1\u0BAE\u0BBE\u0BB0\u0BCD 15")
+                           << int(QFontDatabase::Tamil);
+  }
+  void aNameNoFontHoldsIsDrawn() {
+    QFETCH(QString, name);
+    QFETCH(int, writingSystem);
+    if (!QFontDatabase::families(QFontDatabase::WritingSystem(writingSystem)).isEmpty())
+      QSKIP("a font on this machine holds the script");
+    const ChatRow row{{.handle = QStringLiteral("+15550100"),
+                       .displayName = name,
+                       .messageCount = 15,
+                       .firstMessage = Date::fromUnix(1'600'000'000.0),
+                       .lastMessage = Date::fromUnix(1'700'000'000.0)},
+                      false};
+    const ChatRow::Layout layout = row.layout(334.0);
+    constexpr qreal kScale = 3.0;
+    QImage image((layout.bounds.size() * kScale).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+      QPainter painter(&image);
+      painter.scale(kScale, kScale);
+      row.paint(painter, layout);
+    }
+    // Nearly opaque pixels of the ink's colour in a part of the row.
+    const auto inked = [&](const QRectF& part) {
+      const QRect pixels = QRectF(part.topLeft() * kScale, part.size() * kScale).toAlignedRect() & image.rect();
+      const QColor ink = MurmelaTheme::ink;
+      int found = 0;
+      for (int y = pixels.top(); y <= pixels.bottom(); ++y)
+        for (int x = pixels.left(); x <= pixels.right(); ++x) {
+          const QColor pixel = QColor::fromRgba(image.pixel(x, y));
+          found += pixel.alpha() > 200 && std::abs(pixel.red() - ink.red()) + std::abs(pixel.green() - ink.green()) +
+                                                  std::abs(pixel.blue() - ink.blue()) <
+                                              60;
+        }
+      return found;
+    };
+    const QRectF nameRect = layout.nameRect;
+    QVERIFY2(inked(nameRect) > 40, "the name is blank");
+    QVERIFY2(inked(nameRect.adjusted(nameRect.width() * 0.85, 0.0, 0.0, 0.0)) > 10, "\" 15\" is not drawn");
+    QVERIFY2(layout.name.shownText().endsWith(QStringLiteral(" 15")), qPrintable(layout.name.shownText()));
   }
 
   // Choosing a row by key or pointer changes the selection and searches nothing.

@@ -8,6 +8,7 @@
 #include <unicode/uchar.h>
 
 #include <algorithm>
+#include <atomic>
 
 namespace murmela {
 namespace {
@@ -15,6 +16,7 @@ namespace {
 constexpr char16_t kEmojiPresentationSelector = 0xFE0F;
 constexpr char16_t kCombiningKeycap = 0x20E3;
 constexpr quint32 kEmojiClass = 0xFFFF'FFFFu;
+std::atomic<quint64> textsReadSoFar{0};
 // What is known of a UTF-16 unit.
 constexpr quint8 kLookedUp = 1;
 constexpr quint8 kInFont = 2;
@@ -75,8 +77,11 @@ bool FallbackCases::plainAtAGlance(QStringView text) const {
   });
 }
 
+quint64 FallbackCases::textsRead() { return textsReadSoFar.load(std::memory_order_relaxed); }
+
 int FallbackCases::caseOf(const QString& text) {
   if (plainAtAGlance(text)) return 0;
+  textsReadSoFar.fetch_add(1, std::memory_order_relaxed);
   const QString shown = style_.displayText(text);
 
   // The emoji are set in the emoji font, the rest in the style's font or

@@ -38,6 +38,9 @@ class FallbackCases {
 
   // The case a text falls in (measuring it when it is the first of its case).
   int caseOf(const QString& text);
+  // How many texts every FallbackCases of the process has had to read
+  // character by character (those not plain at a glance).
+  static quint64 textsRead();
   // Whether a text is in case 0 at a glance: printable ASCII, all of it in
   // the style's font (a look no dearer than reading the text).
   bool plainAtAGlance(QStringView text) const;

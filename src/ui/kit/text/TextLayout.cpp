@@ -2,6 +2,7 @@
 
 #include "common/UnicodeText.h"
 #include "kit/text/EmojiRuns.h"
+#include "kit/text/UnsetScripts.h"
 #include "theme/FontFactory.h"
 
 #include <QFontMetricsF>
@@ -10,6 +11,7 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace murmela {
@@ -40,6 +42,8 @@ constexpr qreal kNoWrapWidth = 1.0e6;
 constexpr qreal kTolerance = 0.01;
 constexpr int kFitSteps = 12;
 
+std::atomic<quint64> layoutsMade{0};
+
 // Qt 6.4 rounds every font to a whole pixel size (10.5 points would be set at
 // 11). Texts are therefore shaped and measured at eight times their size,
 // where that rounding is an eighth of a point at most, and drawn through a
@@ -51,7 +55,8 @@ constexpr qreal kOversampling = 8.0;
 // for every stretch of it (run style, emoji runs in the emoji family, digits
 // with their tabular spacing).
 struct Prepared {
-  QString text;
+  QString text;      // as laid out: what no font sets stands as missing-glyph boxes
+  QString original;  // as given, unit for unit the same places
   QList<QTextLayout::FormatRange> formats;
   QList<QTextCharFormat> plainFormats;  // the run's own format for each range (for an ellipsis)
   QFont baseFont;
@@ -109,9 +114,12 @@ Prepared prepare(const StyledText& styled, qreal textScale) {
     const bool isolate = run.isolated && hasRightToLeftLetters(shown);
     if (isolate) shown = isolateFor(styled.paragraph.direction) + shown + kPopDirectionalIsolate;
     const qsizetype base = prepared.text.size();
-    prepared.text += shown;
+    prepared.original += shown;
 
     const QFont font = run.style.font(scale);
+    QString laid = shown;
+    boxUnsetScripts(laid, font);
+    prepared.text += laid;
     QFont emoji = FontFactory::emojiFont(run.style.size * scale);
     if (run.style.tracking != 0.0) emoji.setLetterSpacing(QFont::AbsoluteSpacing, run.style.tracking * scale);
     const qsizetype textLook = looks.size();
@@ -177,6 +185,7 @@ Prepared truncated(const Prepared& prepared, qsizetype end) {
   result.paragraph = prepared.paragraph;
   result.leads = prepared.leads;
   result.text = prepared.text.left(end) + kEllipsis;
+  result.original = prepared.original.left(end) + kEllipsis;
   QTextCharFormat ellipsisFormat = prepared.plainFormats.isEmpty() ? QTextCharFormat() : prepared.plainFormats.first();
   for (qsizetype i = 0; i < prepared.formats.size(); ++i) {
     const QTextLayout::FormatRange& range = prepared.formats[i];
@@ -200,11 +209,12 @@ Qt::LayoutDirection directionOf(const Prepared& prepared) {
     case TextDirection::automatic:
       break;
   }
-  return prepared.text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
+  return prepared.original.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
 }
 
 // Lays the prepared text out for a width in points.
 std::shared_ptr<QTextLayout> build(const Prepared& prepared, qreal width, Wrap wrap) {
+  noteTextLayoutMade();
   auto layout = std::make_shared<QTextLayout>(prepared.text, prepared.baseFont);
   QTextOption option;
   option.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
@@ -291,7 +301,7 @@ TextLayout finish(const Prepared& prepared, std::shared_ptr<QTextLayout> layout,
     line.setPosition(QPointF(0.0, 0.0));
     const qreal shift = line.naturalTextRect().x();
     line.setPosition(QPointF(x + lead - shift, y));
-    QString shown = prepared.text.mid(line.textStart(), line.textLength());
+    QString shown = prepared.original.mid(line.textStart(), line.textLength());
     for (const QChar control :
          {kLineSeparator, kLeftToRightIsolate, kRightToLeftIsolate, kFirstStrongIsolate, kPopDirectionalIsolate})
       shown.remove(control);
@@ -312,7 +322,7 @@ TextLayout layoutAt(const StyledText& text, qreal scale, qreal width, int maxLin
   // Keep the longest prefix that, with an ellipsis, still takes maxLines lines.
   const qsizetype lastLineStart = layout->lineAt(maxLines - 1).textStart();
   QList<qsizetype> cuts;
-  for (const qsizetype bound : UnicodeText::graphemeBoundaries(prepared.text))
+  for (const qsizetype bound : UnicodeText::graphemeBoundaries(prepared.original))
     if (bound >= lastLineStart && bound < prepared.text.size()) cuts.append(bound);
   if (cuts.isEmpty()) cuts.append(lastLineStart);
   qsizetype low = 0;
@@ -359,6 +369,9 @@ QRectF TextLayout::drawCentered(QPainter& painter, QPointF centre) const {
   draw(painter, placed.topLeft());
   return placed;
 }
+
+quint64 textLayoutsMade() { return layoutsMade.load(std::memory_order_relaxed); }
+void noteTextLayoutMade() { layoutsMade.fetch_add(1, std::memory_order_relaxed); }
 
 QRectF alignedRect(const QSizeF& size, const QRectF& box, Qt::Alignment alignment) {
   qreal x = box.left() + (box.width() - size.width()) / 2.0;

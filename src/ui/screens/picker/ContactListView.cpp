@@ -39,10 +39,10 @@ ContactListView::ContactListView(QWidget* parent) : QAbstractScrollArea(parent) 
         return row == rowOfId_.cend() ? std::nullopt : std::optional<int>(*row);
       },
       .target = [this](int row) { return rowTarget(row); },
-      .description = [this](int row) { return descriptionOf(contacts_[row]); },
+      .description = [this](int row) { return descriptionOf(contacts_.at(row)); },
       .at = [this](QPointF point) { return rowAt(point - QPointF(viewport()->pos())); },
       .selected = [this] { return selectedRow(); },
-      .activate = [this](int row) { Q_EMIT rowActivated(contacts_[row].handle); },
+      .activate = [this](int row) { Q_EMIT rowActivated(contacts_.at(row).handle); },
   });
   reader_->setRole(QAccessible::List);
   setAccessibleName(QStringLiteral("Chats"));
@@ -79,12 +79,12 @@ ButtonTarget ContactListView::rowTarget(int row) const {
   // Clicks reach the viewport, not this widget: rows are placed in this
   // widget's coordinates, for the keys and screen readers.
   const QPointF shift = QPointF(viewport()->pos()) - QPointF(0.0, scrollOffset());
-  const bool selected = selectedHandle_ == contacts_[row].handle;
+  const bool selected = selectedHandle_ == contacts_.at(row).handle;
   return {.id = ids_[row],
           .rect = rowFrame(row).translated(shift),
           .focusable = selected,
           .role = ButtonRole::listItem,
-          .name = contactRowName(contacts_[row]),
+          .name = contactRowName(contacts_.at(row)),
           .checked = selected};
 }
 
@@ -122,7 +122,7 @@ QList<ButtonTarget> ContactListView::rowTargets() const {
 }
 
 void ContactListView::activateRow(int id) {
-  if (const auto row = rowOfId_.constFind(id); row != rowOfId_.cend()) Q_EMIT rowActivated(contacts_[*row].handle);
+  if (const auto row = rowOfId_.constFind(id); row != rowOfId_.cend()) Q_EMIT rowActivated(contacts_.at(*row).handle);
 }
 
 void ContactListView::setContacts(const QList<ContactSummary>& contacts) {
@@ -135,8 +135,8 @@ void ContactListView::setContacts(const QList<ContactSummary>& contacts) {
   rowOfId_.clear();
   rowOfId_.reserve(contacts_.size());
   for (int row = 0; row < contacts_.size(); ++row) {
-    auto id = idOfHandle_.constFind(contacts_[row].handle);
-    if (id == idOfHandle_.cend()) id = idOfHandle_.insert(contacts_[row].handle, nextId_++);
+    auto id = idOfHandle_.constFind(contacts_.at(row).handle);
+    if (id == idOfHandle_.cend()) id = idOfHandle_.insert(contacts_.at(row).handle, nextId_++);
     ids_.append(*id);
     rowOfId_.insert(*id, row);
   }
@@ -160,41 +160,77 @@ void ContactListView::setCoveredTop(qreal height) {
   reader_->contentChanged();
 }
 
+namespace {
+
+// Whether two chats hold the very same strings, not copies that read alike:
+// a test of a few pointers, and a string held is never another's.
+bool sameStrings(const QString& a, const QString& b) { return a.constData() == b.constData() && a.size() == b.size(); }
+bool sameTexts(const ContactSummary& a, const ContactSummary& b) {
+  return sameStrings(a.handle, b.handle) && a.displayName.has_value() == b.displayName.has_value() &&
+         (!a.displayName || sameStrings(*a.displayName, *b.displayName));
+}
+
+}  // namespace
+
+std::optional<QList<int>> ContactListView::casesFromModel() const {
+  QList<int> result;
+  result.reserve(contacts_.size());
+  qsizetype at = 0;
+  for (const ContactSummary& contact : contacts_) {
+    while (at < model_.size() && !sameTexts(model_[at], contact)) ++at;
+    if (at == model_.size()) return std::nullopt;
+    result.append(caseOfModelRow_[at++]);
+  }
+  return result;
+}
+
+void ContactListView::sortModel(const QList<ContactSummary>& contacts) {
+  if (cases_.isEmpty()) cases_.append(ChatRow::Case{});  // case 0: every text in the row's own fonts
+  QHash<ChatRow::Case, int> indexOf;
+  for (int i = 0; i < cases_.size(); ++i) indexOf.insert(cases_[i], i);
+  model_ = contacts;
+  caseOfModelRow_.resize(contacts.size());
+  for (qsizetype row = 0; row < contacts.size(); ++row) {
+    const ChatRow chat{contacts[row], false};
+    if (chat.plainAtAGlance()) {
+      caseOfModelRow_[row] = 0;
+      continue;
+    }
+    const ChatRow::Case fallbackCase = chat.fallbackCase();
+    auto index = indexOf.constFind(fallbackCase);
+    if (index == indexOf.cend()) {
+      index = indexOf.insert(fallbackCase, static_cast<int>(cases_.size()));
+      cases_.append(fallbackCase);
+    }
+    caseOfModelRow_[row] = *index;
+  }
+}
+
 void ContactListView::relayout() {
   if (layoutWidth_ != viewport()->width()) shapes_.clear();
   layoutWidth_ = viewport()->width();
-  caseHeights_.clear();  // the count's and the dates' boxes follow the locale
-  longestList_ = std::max(longestList_, contacts_.size());
-  if (sorted_.size() > 2 * longestList_) sorted_.clear();
-  const qreal plainHeight = ChatRow::height(ChatRow::lines({}));
+  std::optional<QList<int>> cases = casesFromModel();
+  if (!cases) {
+    sortModel(contacts_);
+    cases = casesFromModel();
+  }
+  // The count's and the dates' boxes follow the locale: each case met is
+  // measured again, once, and every row reads its height by its index.
+  caseHeights_.resize(cases_.size());
+  for (qsizetype i = 0; i < cases_.size(); ++i) caseHeights_[i] = ChatRow::height(ChatRow::lines(cases_[i]));
   tops_.resize(contacts_.size());
   heights_.resize(contacts_.size());
   qreal top = 0.0;
   for (qsizetype row = 0; row < contacts_.size(); ++row) {
     tops_[row] = top;
-    heights_[row] = rowHeight(contacts_[row], plainHeight);
+    heights_[row] = caseHeights_[(*cases)[row]];
     top += heights_[row] + kRowSpacing;
   }
   contentHeight_ = contacts_.isEmpty() ? 0.0 : top - kRowSpacing;
+  rowCases_ = std::move(*cases);
   updateRange();
   viewport()->update();
   reader_->contentChanged();
-}
-
-qreal ContactListView::rowHeight(const ContactSummary& contact, qreal plainHeight) {
-  const ChatRow row{contact, false};
-  if (row.plainAtAGlance()) return plainHeight;
-  const auto sameName = [&contact](const Sorted& sorted) {
-    return sorted.displayName.has_value() == contact.displayName.has_value() &&
-           (!sorted.displayName || sorted.displayName->constData() == contact.displayName->constData());
-  };
-  auto sorted = sorted_.find(contact.handle.constData());
-  if (sorted == sorted_.end() || !sameName(*sorted))
-    sorted = sorted_.insert(contact.handle.constData(), {contact.handle, contact.displayName, row.fallbackCase()});
-  auto height = caseHeights_.constFind(sorted->fallbackCase);
-  if (height == caseHeights_.cend())
-    height = caseHeights_.insert(sorted->fallbackCase, ChatRow::height(ChatRow::lines(sorted->fallbackCase)));
-  return *height;
 }
 
 qsizetype ContactListView::shapesToKeep() const {
@@ -205,7 +241,7 @@ qsizetype ContactListView::shapesToKeep() const {
 }
 
 ChatRow::Layout ContactListView::shapedRow(int row) const {
-  const ContactSummary& contact = contacts_[row];
+  const ContactSummary& contact = contacts_.at(row);
   auto found = shapes_.find(contact.handle);
   if (found == shapes_.end() || !(found->contact == contact)) {
     if (found == shapes_.end() && shapes_.size() >= shapesToKeep()) {
@@ -215,8 +251,9 @@ ChatRow::Layout ContactListView::shapedRow(int row) const {
         if (shape->used < oldest->used) oldest = shape;
       shapes_.erase(oldest);
     }
-    ++shapedRows_;
-    found = shapes_.insert(contact.handle, {contact, ChatRow{contact, false}.layout(layoutWidth_), 0});
+    // Laid out in the lines of the case it is placed by: its texts are not read again.
+    const ChatRow::Lines lines = ChatRow::lines(cases_[rowCases_[row]]);
+    found = shapes_.insert(contact.handle, {contact, ChatRow{contact, false}.layout(layoutWidth_, lines), 0});
   }
   found->used = ++shapeClock_;
   return found->layout;
@@ -229,8 +266,7 @@ const ContactListView::Layout& ContactListView::listLayout() const {
   layout_.rows.reserve(contacts_.size());
   for (int row = 0; row < contacts_.size(); ++row) {
     layout_.frames.append(rowFrame(row));
-    layout_.rows.append(ChatRow{contacts_[row], false}.layout(layoutWidth_));
-    ++shapedRows_;
+    layout_.rows.append(ChatRow{contacts_.at(row), false}.layout(layoutWidth_));
   }
   layout_.contentHeight = contentHeight_;
   return layout_;
@@ -277,7 +313,7 @@ void ContactListView::paintRows(QPainter& painter) const {
       const QRectF frame = rowFrame(i).translated(0.0, -offset);
       const PainterStateScope scope(rows);
       rows.translate(frame.topLeft());
-      const ChatRow row{contacts_[i], selectedHandle_ == contacts_[i].handle};
+      const ChatRow row{contacts_.at(i), selectedHandle_ == contacts_.at(i).handle};
       const ChatRow::Layout shaped = shapedRow(i);
       row.paint(rows, shaped);
       if (buttons_->showsFocus(ids_[i])) paintInnerFocusRing(rows, shaped.bounds, ChatRow::kCornerRadius);
@@ -305,7 +341,7 @@ void ContactListView::resizeEvent(QResizeEvent* event) {
 
 void ContactListView::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return QAbstractScrollArea::mousePressEvent(event);
-  if (const std::optional<int> row = rowAt(event->position())) Q_EMIT rowActivated(contacts_[*row].handle);
+  if (const std::optional<int> row = rowAt(event->position())) Q_EMIT rowActivated(contacts_.at(*row).handle);
   event->accept();
 }
 
@@ -341,7 +377,7 @@ void ContactListView::keyPressEvent(QKeyEvent* event) {
   if (!next || contacts_.isEmpty()) return QAbstractScrollArea::keyPressEvent(event);
   const int row = std::clamp(*next, 0, last);
   scrollToRow(row);
-  Q_EMIT rowActivated(contacts_[row].handle);
+  Q_EMIT rowActivated(contacts_.at(row).handle);
   buttons_->focusButton(ids_[row]);  // the row the keys chose shows that it has them
   event->accept();
 }

@@ -59,9 +59,8 @@ class ContactListView : public QAbstractScrollArea {
   // cost of a look-up: every row's place is known from its fallback case,
   // without shaping it. An empty rectangle for a row out of range.
   QRectF rowFrame(int row) const;
-  // How many rows the list has shaped so far, and how many shapes it keeps:
-  // the rows drawn lately, within a bound that follows the view's height.
-  qsizetype shapedRows() const { return shapedRows_; }
+  // How many shapes the list keeps: the rows drawn lately, within a bound
+  // that follows the view's height.
   qsizetype keptShapes() const { return shapes_.size(); }
   // The row under a point of the viewport, if any.
   std::optional<int> rowAt(QPointF viewportPoint) const;
@@ -85,7 +84,12 @@ class ContactListView : public QAbstractScrollArea {
   // Places every row by its height (a look-up per row), then clamps the
   // scroll offset to the new range: nothing is shaped.
   void relayout();
-  qreal rowHeight(const ContactSummary& contact, qreal plainHeight);
+  // Finds the fallback case of every chat of a list the shown one is not
+  // drawn from: it becomes the list the cases are kept for.
+  void sortModel(const QList<ContactSummary>& contacts);
+  // Each shown row's index into cases_, read off the kept list by walking
+  // both in order; nothing when the shown rows are not drawn from it.
+  std::optional<QList<int>> casesFromModel() const;
   void updateRange();
   void scrollToRow(int row);
   // The rows from the first that reaches below `top` up to (not including)
@@ -109,20 +113,16 @@ class ContactListView : public QAbstractScrollArea {
   QList<qreal> tops_;
   QList<qreal> heights_;
   qreal contentHeight_ = 0.0;
-  QHash<ChatRow::Case, qreal> caseHeights_;
-  // The case of each chat met whose texts fall back, by its handle's text
-  // buffer: the host's contacts and every list filtered from them share
-  // their strings, so a chat met again is found without reading its texts.
-  // An entry holds its strings, so the buffer it is found by is never
-  // another text's; entries for chats gone are dropped once they could
-  // outnumber the longest list's.
-  struct Sorted {
-    QString handle;
-    std::optional<QString> displayName;
-    ChatRow::Case fallbackCase;
-  };
-  QHash<const QChar*, Sorted> sorted_;
-  qsizetype longestList_ = 0;
+  // Each chat's fallback case, found once: by row of the list the shown
+  // ones are drawn from (the host's, which every filtered list takes in its
+  // order and shares its strings with), as an index into the cases met.
+  // The shown list may share its rows with it: rows are read through at(),
+  // which never copies them.
+  QList<ContactSummary> model_;
+  QList<int> caseOfModelRow_;
+  QList<ChatRow::Case> cases_;
+  QList<qreal> caseHeights_;  // by case index, for the locale of the last layout
+  QList<int> rowCases_;       // each shown row's index into cases_
   // The rows shaped lately, by handle: a chat filtered out and back, or
   // scrolled away and back, is not shaped again while it is kept.
   struct Shape {
@@ -132,9 +132,8 @@ class ContactListView : public QAbstractScrollArea {
   };
   mutable QHash<QString, Shape> shapes_;
   mutable quint64 shapeClock_ = 0;
-  mutable qsizetype shapedRows_ = 0;
   mutable Layout layout_;  // listLayout()'s
-  QList<int> ids_;        // each row's id, by its handle
+  QList<int> ids_;         // each row's id, by its handle
   QHash<int, int> rowOfId_;
   QHash<QString, int> idOfHandle_;
   int nextId_ = 0;
