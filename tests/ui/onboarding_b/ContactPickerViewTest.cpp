@@ -14,6 +14,7 @@
 #include "theme/FontRegistry.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QFontMetricsF>
 #include <QSignalSpy>
 #include <QRegularExpression>
@@ -323,6 +324,48 @@ class ContactPickerViewTest : public QObject {
     QCOMPARE(picker.view->selectedHandle(), std::optional<QString>(many.last().handle));
     const QRectF last = list->listLayout().frames.last().translated(0, -list->scrollOffset());
     QVERIFY(last.bottom() <= list->viewport()->height());
+  }
+
+  // After a failed run its panel lies over the list's top: the row the keys
+  // reach and the first row by the wheel both come out below it.
+  void rowsComeOutBelowTheFailedRunPanel_data() {
+    QTest::addColumn<bool>("failedBeforeArrival");
+    QTest::newRow("back at the screen after the run failed") << true;
+    QTest::newRow("the run fails while the screen shows") << false;
+  }
+  void rowsComeOutBelowTheFailedRunPanel() {
+    QFETCH(bool, failedBeforeArrival);
+    ScreenHarness harness;
+    harness.setContacts(kContacts);
+    harness.loadContacts();
+    const auto fail = [&] {
+      harness.failRun(harness.coordinator().contacts().first(), QStringLiteral("upstream timed out"));
+    };
+    if (failedBeforeArrival) fail();
+    ContactPickerView view(hostsOf(harness.coordinator()));
+    view.show();
+    view.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&view));
+    if (!failedBeforeArrival) fail();
+    ContactListView* list = view.listView();
+    const qreal panelBottom = view.failedRunPanel()->geometry().bottom() + 1;
+    const auto firstRowTop = [&] {
+      return list->viewport()->mapTo(&view, QPointF(0.0, list->rowFrame(0).top() - list->scrollOffset())).y();
+    };
+    QVERIFY(firstRowTop() < panelBottom);
+    for (int notch = 0; notch < 10; ++notch) {
+      QWheelEvent wheel(QPointF(100, 10), list->viewport()->mapToGlobal(QPointF(100, 10)), QPoint(), QPoint(0, 120),
+                        Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+      QCoreApplication::sendEvent(list->viewport(), &wheel);
+    }
+    QVERIFY2(firstRowTop() >= panelBottom, qPrintable(QString::number(firstRowTop())));
+    list->verticalScrollBar()->setValue(0);
+    QVERIFY(firstRowTop() < panelBottom);
+    QVERIFY(view.failedRunPanel()->buttonHost().focusButton(FailedRunPanel::dismissButton));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);  // Dismiss is the last stop before the list
+    QCOMPARE(QApplication::focusWidget(), list);
+    QCOMPARE(list->buttonHost().focused(), std::optional<int>(list->buttonHost().targets().first().id));
+    QVERIFY2(firstRowTop() >= panelBottom, qPrintable(QString::number(firstRowTop())));
   }
 
   // Contacts that arrive after the screen appeared (a failed load, then

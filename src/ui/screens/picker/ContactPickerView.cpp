@@ -182,13 +182,16 @@ bool ContactPickerView::pickerErrorVisible() const {
 }
 
 void ContactPickerView::refresh() {
+  // The panel's height follows its texts: they are set before the screen is
+  // laid out, or the list would be covered by an empty panel's height.
+  const std::optional<QString> error = host_.processingError();
+  if (error) panel_->setContent(*error, logFilePath_);
   const Layout geometry = layout();
   search_->setGeometry(geometry.searchField.toAlignedRect());
   list_->setGeometry(geometry.list.toAlignedRect());
   list_->setContacts(filtered());
   updateChosen();
-  if (const std::optional<QString> error = host_.processingError()) {
-    panel_->setContent(*error, logFilePath_);
+  if (error) {
     panel_->move(geometry.panel->topLeft().toPoint());
     panel_->show();
     panel_->raise();
