@@ -7,6 +7,7 @@
 #include "screens/picker/ContactListView.h"
 #include "screens/picker/ContactPickerView.h"
 #include "screens/picker/FailedRunPanel.h"
+#include "screens/picker/SelectableLines.h"
 #include "sheets/ConfirmContactNameSheet.h"
 #include "sheets/ScrollingPlainText.h"
 #include "shell/ScreenHosts.h"
@@ -15,10 +16,11 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QClipboard>
 #include <QFontMetricsF>
-#include <QSignalSpy>
 #include <QRegularExpression>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTextEdit>
 #include <QWheelEvent>
@@ -35,6 +37,14 @@ const QList<TestContact> kContacts = {
 };
 
 QString squeezed(QString text) { return text.remove(QRegularExpression(QStringLiteral("\\s"))); }
+
+// What the keyboard copies of a text: all of it selected, then copied.
+QString copiedByKeys(SelectableLines* text) {
+  text->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(text, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(text, Qt::Key_C, Qt::ControlModifier);
+  return QGuiApplication::clipboard()->text();
+}
 
 // The labels under `node` that a reader shows (not hidden) and that label
 // nothing: a reader entering `node` reads each of them.
@@ -138,16 +148,20 @@ class ContactPickerViewTest : public QObject {
   void failedRunPanel_data() {
     QTest::addColumn<bool>("logFile");
     QTest::addColumn<QString>("error");
-    QTest::newRow("with a log file") << true << "upstream timed out";
-    QTest::newRow("no log file") << false << "upstream timed out";
-    QTest::newRow("a long error, rich-looking") << true << QString("<b>x</b> ").repeated(200);
+    QTest::addColumn<QString>("path");
+    const QString deep = QStringLiteral("/home/someone-with-a-long-name/.local/share/murmela-app/logs/analysis.log");
+    QTest::newRow("a log path broken after a folder") << true << "upstream timed out" << deep;
+    QTest::newRow("no log file") << false << "upstream timed out"
+                                 << "";
+    QTest::newRow("a long error, rich-looking")
+        << true << QString("<b>x</b> ").repeated(200) << "/tmp/logs/analysis.log";
   }
   void failedRunPanel() {
     QFETCH(bool, logFile);
     QFETCH(QString, error);
+    QFETCH(QString, path);
     Picker picker(kContacts);
-    picker.view->setLogFilePath(logFile ? std::optional<QString>(QStringLiteral("/tmp/logs/analysis.log"))
-                                        : std::nullopt);
+    picker.view->setLogFilePath(logFile ? std::optional<QString>(path) : std::nullopt);
     picker.harness.failRun(picker.harness.coordinator().contacts().first(), error);
     FailedRunPanel* panel = picker.view->failedRunPanel();
     QVERIFY(panel->isVisibleTo(picker.view.get()));
@@ -157,8 +171,12 @@ class ContactPickerViewTest : public QObject {
     QVERIFY(panel->errorText()->toPlainText().count(QLatin1Char('\n')) <= 5);  // at most six lines
     QVERIFY(panel->errorText()->textInteractionFlags() & Qt::TextSelectableByMouse);
     QCOMPARE(panel->logText()->isVisibleTo(panel), logFile);
-    const QString log = QStringLiteral("Log: /tmp/logs/analysis.log");
-    if (logFile) QCOMPARE(panel->logText()->toPlainText(), log);
+    const QString log = QStringLiteral("Log: ") + path;
+    if (logFile) QCOMPARE(squeezed(panel->logText()->toPlainText()), squeezed(log));
+    // The keyboard selects and copies each text whole: a line the box cut,
+    // or broke where it was full, is copied as the text it was made from.
+    QCOMPARE(copiedByKeys(panel->errorText()), shown);
+    if (logFile) QCOMPARE(copiedByKeys(panel->logText()), log);
     // Readers: the panel's description holds the whole error and the path;
     // no label under it, or anywhere on the screen, labels nothing while
     // holding either (a reader entering the screen or the panel reads those).
@@ -182,6 +200,7 @@ class ContactPickerViewTest : public QObject {
 
     QVERIFY(panel->buttonHost().activate(FailedRunPanel::copyLogButton));
     QCOMPARE(picker.harness.fakes().copied.size(), 1);
+    QCOMPARE(panel->reader().announcement(), QStringLiteral("Log copied"));
     QVERIFY(panel->buttonHost().activate(FailedRunPanel::dismissButton));
     QVERIFY(!picker.harness.coordinator().processingError());
     QVERIFY(!picker.view->failedRunPanel()->isVisibleTo(picker.view.get()));
@@ -238,8 +257,11 @@ class ContactPickerViewTest : public QObject {
     QVERIFY(layout.list.top() >= layout.retry->bottom());
     QCOMPARE(layout.list.top() > ContactPickerView::kListTopWithError, listMoves);
     QCOMPARE(layout.list.bottom(), 670.0);
-    const QList<PaintedReader::KeyedText> texts = picker.view->reader().texts();
-    QVERIFY(std::any_of(texts.cbegin(), texts.cend(), [&](const auto& keyed) { return keyed.text.text == error; }));
+    // Readers are told it once, as it appears; on the screen it is text to
+    // select and copy whole, not a label read again as they enter the screen.
+    QCOMPARE(picker.view->reader().announcement(), spokenMessage(error));
+    QVERIFY(!unrelatedLabels(QAccessible::queryAccessibleInterface(picker.view.get())).contains(error));
+    QCOMPARE(copiedByKeys(picker.view->loadingErrorText()), error);
     QVERIFY(picker.view->buttonHost().focusButton(ContactPickerView::retryButton));
   }
 
