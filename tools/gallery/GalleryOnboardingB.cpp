@@ -8,6 +8,7 @@
 #include "privacy/PrivacyFilterSetupState.h"
 #include "screens/hybridsetup/HybridPrivacySetupView.h"
 #include "screens/hybridsetup/PrivacySetupStatus.h"
+#include "screens/picker/ContactListView.h"
 #include "screens/picker/ContactPickerView.h"
 #include "screens/processing/ProcessingView.h"
 #include "sheets/ConfirmContactNameSheet.h"
@@ -21,6 +22,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QThread>
+#include <QWheelEvent>
 
 #include <chrono>
 
@@ -399,12 +401,14 @@ struct PickerPicture {
   QString name;
   QString caption;
   QList<GalleryContact> contacts;
-  std::optional<QString> loadFailure;
-  std::optional<QString> runFailure;
+  std::optional<QString> loadFailure{};
+  std::optional<QString> runFailure{};
   bool logFile = true;
-  QString query;
-  std::optional<int> pointed;
+  QString query{};
+  std::optional<int> pointed{};
   QString logPath = QStringLiteral("/home/you/.local/share/murmela-app/logs/analysis.log");
+  bool keysInList = false;  // Tab has taken the keys into the list
+  int wheelNotches = 0;     // the wheel turned up by as many notches over the list
 };
 
 QList<PickerPicture> pickerPictures() {
@@ -489,6 +493,16 @@ QList<PickerPicture> pickerPictures() {
        {},
        {},
        QStringLiteral("/home/someone-with-a-long-name/.local/share/murmela-app/logs/analysis.log")},
+      {.name = "contact-picker-run-failed-keys-in-list",
+       .caption = "after a failed run, Tab into the list: the first chat comes out below the panel, its ring whole",
+       .contacts = kContacts,
+       .runFailure = runError,
+       .keysInList = true},
+      {.name = "contact-picker-run-failed-wheel",
+       .caption = "after a failed run, the wheel turned up over the list: the first chat comes out below the panel",
+       .contacts = kContacts,
+       .runFailure = runError,
+       .wheelNotches = 2},
       {"contact-picker-run-failed-no-log",
        "a failed run with no log file: no Log line",
        kContacts,
@@ -529,7 +543,17 @@ void paintPicker(QPainter& painter, const PickerPicture& picture) {
   world.settle();
   if (!picture.query.isEmpty()) view.setQuery(picture.query);
   if (picture.pointed) pointAt(view, view.layout().wrap.center(), false);
-  view.searchField()->setFocus(Qt::OtherFocusReason);
+  ContactListView* list = view.listView();
+  for (int notch = 0; notch < picture.wheelNotches; ++notch) {
+    const QPointF at = list->viewport()->rect().center();
+    QWheelEvent wheel(at, list->viewport()->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(list->viewport(), &wheel);
+  }
+  if (picture.keysInList)
+    list->setFocus(Qt::TabFocusReason);
+  else
+    view.searchField()->setFocus(Qt::OtherFocusReason);
   renderWidget(painter, view);
   view.hide();
 }
