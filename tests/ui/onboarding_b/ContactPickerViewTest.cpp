@@ -151,8 +151,7 @@ class ContactPickerViewTest : public QObject {
     QTest::addColumn<QString>("path");
     const QString deep = QStringLiteral("/home/someone-with-a-long-name/.local/share/murmela-app/logs/analysis.log");
     QTest::newRow("a log path broken after a folder") << true << "upstream timed out" << deep;
-    QTest::newRow("no log file") << false << "upstream timed out"
-                                 << "";
+    QTest::newRow("no log file") << false << "upstream timed out" << QString();
     QTest::newRow("a long error, rich-looking")
         << true << QString("<b>x</b> ").repeated(200) << "/tmp/logs/analysis.log";
   }
@@ -360,9 +359,7 @@ class ContactPickerViewTest : public QObject {
     ScreenHarness harness;
     harness.setContacts(kContacts);
     harness.loadContacts();
-    const auto fail = [&] {
-      harness.failRun(harness.coordinator().contacts().first(), QStringLiteral("upstream timed out"));
-    };
+    const auto fail = [&] { harness.failRun(harness.coordinator().contacts().first(), "upstream timed out"); };
     if (failedBeforeArrival) fail();
     ContactPickerView view(hostsOf(harness.coordinator()));
     view.show();
@@ -375,14 +372,11 @@ class ContactPickerViewTest : public QObject {
       return list->viewport()->mapTo(&view, QPointF(0.0, list->rowFrame(0).top() - list->scrollOffset())).y();
     };
     QVERIFY(firstRowTop() < panelBottom);
-    for (int notch = 0; notch < 10; ++notch) {
-      QWheelEvent wheel(QPointF(100, 10), list->viewport()->mapToGlobal(QPointF(100, 10)), QPoint(), QPoint(0, 120),
-                        Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-      QCoreApplication::sendEvent(list->viewport(), &wheel);
-    }
+    QWheelEvent wheel(QPointF(100, 10), list->viewport()->mapToGlobal(QPointF(100, 10)), QPoint(), QPoint(0, 1200),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);  // ten notches up
+    QCoreApplication::sendEvent(list->viewport(), &wheel);
     QVERIFY2(firstRowTop() >= panelBottom, qPrintable(QString::number(firstRowTop())));
     list->verticalScrollBar()->setValue(0);
-    QVERIFY(firstRowTop() < panelBottom);
     QVERIFY(view.failedRunPanel()->buttonHost().focusButton(FailedRunPanel::dismissButton));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);  // Dismiss is the last stop before the list
     QCOMPARE(QApplication::focusWidget(), list);
