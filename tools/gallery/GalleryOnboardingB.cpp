@@ -531,10 +531,17 @@ void paintPicker(QPainter& painter, const PickerPicture& picture) {
   const bool reload = picture.loadFailure && !contacts.isEmpty();
   if (loads) world.loadContacts(contacts, reload ? std::nullopt : picture.loadFailure);
   if (reload) world.coordinator().setContactLoadingError(picture.loadFailure);
-  if (picture.runFailure && !contacts.isEmpty())
-    world.failRun(world.coordinator().contacts().first(), *picture.runFailure);
+  // The list's pictures see the run fail once the screen is set up, as
+  // coming back to it does: the screen takes the failure as its first news.
+  const bool listAfterFailure = picture.keysInList || picture.wheelNotches > 0;
+  const auto fail = [&] {
+    if (picture.runFailure && !contacts.isEmpty())
+      world.failRun(world.coordinator().contacts().first(), *picture.runFailure);
+  };
+  if (!listAfterFailure) fail();
   ContactPickerView view(hostsOf(world.coordinator()));
   view.setLogFilePath(picture.logFile ? std::optional<QString>(picture.logPath) : std::nullopt);
+  if (listAfterFailure) fail();
   // As the window shows it on arrival: the screen loads on appearing (and
   // chooses the first contact), and the keys are in the search field, its
   // ring and caret showing.
