@@ -223,9 +223,9 @@ def s7_list(d, r, c):
 
 
 def s7_filtered(d, r, c):
-    """The chosen chat (the first) filtered out by the search: Tab into the list."""
+    """The chosen chat (Sam's, the first) filtered out by the search, one other left: Tab into the list."""
     d.tab_to(SEARCH, FIELD)
-    d.key("ctrl+a", "BackSpace", "S", "a", "m")
+    d.key("ctrl+a", "BackSpace", *"2000199")
     d.settle(1.0)
     heard(d, r, lambda: "Tab into the list, the chosen chat filtered out (focus " + d.focus_line() + ")", "Tab", 1.5)
 
@@ -246,7 +246,7 @@ def grant_route():
         ("10-grant", "granting contacts on the permissions screen", s10_grant),
         ("1-permissions", "arriving at the picker from the permissions screen; \"s\"; the first Tab", s1_permissions),
         ("7-list", "the chat list with 200 chats", s7_list),
-        ("7-filtered", "\"Sam\" typed, the chosen chat filtered out: Tab into the list", s7_filtered),
+        ("7-filtered", "\"2000199\" typed, the chosen chat filtered out: Tab into the list", s7_filtered),
         ("2-contact", "opening the name sheet for a contact named \"Sam\" (address book)", s2_contact),
     ]
 
