@@ -106,17 +106,20 @@ LOG_PATH = ("*analysis.log*", "*Log:*")
 
 def failed_run(app, orca, heard):
     """Back on the picker after a failed run: the error is said once, as its announcement, and
-    the log's path not at all; Tab onto the failure panel says its name and its button only."""
+    the log's path not at all; Tab onto the failure panel says its name and reaches the error's
+    text (said then, as the user asked for it); Tab goes on to its Copy log button."""
     orca.heard_once("arriving after a failed run", heard, LOST, 400, 2.0)
     orca.heard("arriving after a failed run", heard, "*Last analysis failed*")
     orca.none_said("arriving after a failed run", heard, LOG_PATH)
     app.wait("the keys in the search field", lambda: app.find("Search contacts or handles", FIELD, [app.focused()]))
     heard = orca.mark()
     app.key("Tab")
-    app.wait("the ring on Copy log", lambda: app.find("Copy log", BUTTON, [app.focused()]))
-    orca.heard("Tab onto the failure panel", heard, "Copy log push button*")
+    app.wait("the keys on the error's text",
+             lambda: any(n.has(pyatspi.STATE_FOCUSED) for n in app.find("Error", FIELD)))
     orca.heard("Tab onto the failure panel", heard, "Last analysis failed*panel*")
-    orca.none_said("Tab onto the failure panel", heard, (LOST,) + LOG_PATH)
+    orca.heard("Tab onto the failure panel", heard, LOST)
+    orca.none_said("Tab onto the failure panel", heard, LOG_PATH)
+    app.tab_to("Copy log", BUTTON)
 
 
 def walk(app, say, shoot, backend, orca):

@@ -23,7 +23,7 @@ from walkkit import utterances  # noqa: E402
 from walkkit import Orca, Session, WalkError, in_private_network, port_answers, wait_for  # noqa: E402
 
 
-ROUTES = ("walk", "grant", "stock", "many", "stock-list")
+ROUTES = ("walk", "grant", "stock", "many", "stock-list", "broken")
 # The events the transcripts show beside what Orca said.
 KINDS = ("object:property-change:accessible-description", "object:property-change:accessible-name",
          "object:property-change:accessible-value", "object:state-changed:focused", "object:state-changed:selected",
@@ -198,7 +198,7 @@ def inner(args):
         orca = Orca(session, env, 60 * args.slow)
         events_log = walk.Events(session, env, "Murmela,Stock field", KINDS, details=True).path
         record = Record(orca, args.out)
-        from scenarios import grant_route, stock_route, walk_route  # pyatspi: once the accessibility bus is up
+        from scenarios import broken_route, grant_route, stock_route, walk_route  # pyatspi: once the accessibility bus is up
         context = {"backend": backend, "slow": args.slow, "only": set(args.only or []), "display": display,
                    "events": events_log}
         if args.route == "stock":
@@ -220,6 +220,14 @@ def inner(args):
             run_scenarios(record, Driver(app, record, args.slow), many_route(args.chats), context)
             return 0
 
+        if args.route == "broken":
+            # A messages "database" that is text: the picker's loading error.
+            junk = os.path.join(args.work, "not-a-database.db")
+            with open(junk, "wb") as page:
+                page.write(b"These are not the messages you are looking for.\n" * 100)
+            process, app = launch(session, args, env, ["-messagesDB", junk, "-shareAPIBaseURL", args.backend_url])
+            run_scenarios(record, Driver(app, record, args.slow), broken_route(), context)
+            return 0
         if args.route == "walk":
             # The walk's route: the messages database named at launch, no permissions screen.
             arguments = ["-messagesDB", database, "-shareAPIBaseURL", args.backend_url]
@@ -272,7 +280,8 @@ def main():
     parser.add_argument("--chats", type=int, default=2000, help="chats for the many and stock-list routes")
     parser.add_argument("--routes", nargs="*", choices=ROUTES, default=["walk", "grant"],
                         help="the routes to take (walk and grant by default; stock: a stock Qt field; many: the picker "
-                             "with --chats chats, timed key by key; stock-list: a stock list of as many)")
+                             "with --chats chats, timed key by key; stock-list: a stock list of as many; broken: a messages file that is "
+                             "not a database)")
     parser.add_argument("--inner", action="store_true", help=argparse.SUPPRESS)
     parser.add_argument("--route", choices=ROUTES, help=argparse.SUPPRESS)
     args = parser.parse_args()

@@ -222,6 +222,14 @@ def s7_list(d, r, c):
     heard(d, r, lambda: "Tab into the list (focus " + d.focus_line() + ")", "Tab", 1.5)
 
 
+def s7_filtered(d, r, c):
+    """The chosen chat (Sam's, the first) filtered out by the search, one other left: Tab into the list."""
+    d.tab_to(SEARCH, FIELD)
+    d.key("ctrl+a", "BackSpace", *"2000199")
+    d.settle(1.0)
+    heard(d, r, lambda: "Tab into the list, the chosen chat filtered out (focus " + d.focus_line() + ")", "Tab", 1.5)
+
+
 def s2_contact(d, r, c):
     d.tab_to(SEARCH, FIELD)
     d.key("ctrl+a", "BackSpace", "S", "a", "m", "Tab", "Down")
@@ -238,8 +246,29 @@ def grant_route():
         ("10-grant", "granting contacts on the permissions screen", s10_grant),
         ("1-permissions", "arriving at the picker from the permissions screen; \"s\"; the first Tab", s1_permissions),
         ("7-list", "the chat list with 200 chats", s7_list),
+        ("7-filtered", "\"2000199\" typed, the chosen chat filtered out: Tab into the list", s7_filtered),
         ("2-contact", "opening the name sheet for a contact named \"Sam\" (address book)", s2_contact),
     ]
+
+
+# --- a messages file that is not a database ------------------------------------------------------------------
+
+def s12_not_a_database(d, r, c):
+    choose_cloud(d)
+    d.tab_to("Continue", BUTTON)
+    start = mark(d)
+    d.key("Return")
+    d.wait_text("Choose a chat.")
+    d.settle(3.0)
+    tell(r, "arriving at the picker whose messages file is not a database", start)
+    r.finding("focus on arrival: " + d.focus_line())
+    for step in range(1, 6):
+        heard(d, r, lambda: "Tab %d (focus then %s)" % (step, d.focus_line()), "Tab", 1.5)
+
+
+def broken_route():
+    return [("12-not-a-database", "arriving at the picker whose messages file is not a database; five Tabs",
+             s12_not_a_database)]
 
 
 # --- a stock Qt field, to set beside Murmela's -------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include "privacy/PrivacyFilterSetupState.h"
 #include "screens/hybridsetup/HybridPrivacySetupView.h"
 #include "screens/hybridsetup/PrivacySetupStatus.h"
+#include "screens/picker/ContactListView.h"
 #include "screens/picker/ContactPickerView.h"
 #include "screens/processing/ProcessingView.h"
 #include "sheets/ConfirmContactNameSheet.h"
@@ -21,6 +22,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QThread>
+#include <QWheelEvent>
 
 #include <chrono>
 
@@ -399,12 +401,14 @@ struct PickerPicture {
   QString name;
   QString caption;
   QList<GalleryContact> contacts;
-  std::optional<QString> loadFailure;
-  std::optional<QString> runFailure;
+  std::optional<QString> loadFailure{};
+  std::optional<QString> runFailure{};
   bool logFile = true;
-  QString query;
-  std::optional<int> pointed;
+  QString query{};
+  std::optional<int> pointed{};
   QString logPath = QStringLiteral("/home/you/.local/share/murmela-app/logs/analysis.log");
+  bool keysInList = false;  // Tab has taken the keys into the list
+  int wheelNotches = 0;     // the wheel turned up by as many notches over the list
 };
 
 QList<PickerPicture> pickerPictures() {
@@ -489,6 +493,16 @@ QList<PickerPicture> pickerPictures() {
        {},
        {},
        QStringLiteral("/home/someone-with-a-long-name/.local/share/murmela-app/logs/analysis.log")},
+      {.name = "contact-picker-run-failed-keys-in-list",
+       .caption = "after a failed run, Tab into the list: the first chat comes out below the panel, its ring whole",
+       .contacts = kContacts,
+       .runFailure = runError,
+       .keysInList = true},
+      {.name = "contact-picker-run-failed-wheel",
+       .caption = "after a failed run, the wheel turned up over the list: the first chat comes out below the panel",
+       .contacts = kContacts,
+       .runFailure = runError,
+       .wheelNotches = 2},
       {"contact-picker-run-failed-no-log",
        "a failed run with no log file: no Log line",
        kContacts,
@@ -517,10 +531,17 @@ void paintPicker(QPainter& painter, const PickerPicture& picture) {
   const bool reload = picture.loadFailure && !contacts.isEmpty();
   if (loads) world.loadContacts(contacts, reload ? std::nullopt : picture.loadFailure);
   if (reload) world.coordinator().setContactLoadingError(picture.loadFailure);
-  if (picture.runFailure && !contacts.isEmpty())
-    world.failRun(world.coordinator().contacts().first(), *picture.runFailure);
+  // The list's pictures see the run fail once the screen is set up, as
+  // coming back to it does: the screen takes the failure as its first news.
+  const bool listAfterFailure = picture.keysInList || picture.wheelNotches > 0;
+  const auto fail = [&] {
+    if (picture.runFailure && !contacts.isEmpty())
+      world.failRun(world.coordinator().contacts().first(), *picture.runFailure);
+  };
+  if (!listAfterFailure) fail();
   ContactPickerView view(hostsOf(world.coordinator()));
   view.setLogFilePath(picture.logFile ? std::optional<QString>(picture.logPath) : std::nullopt);
+  if (listAfterFailure) fail();
   // As the window shows it on arrival: the screen loads on appearing (and
   // chooses the first contact), and the keys are in the search field, its
   // ring and caret showing.
@@ -529,7 +550,17 @@ void paintPicker(QPainter& painter, const PickerPicture& picture) {
   world.settle();
   if (!picture.query.isEmpty()) view.setQuery(picture.query);
   if (picture.pointed) pointAt(view, view.layout().wrap.center(), false);
-  view.searchField()->setFocus(Qt::OtherFocusReason);
+  ContactListView* list = view.listView();
+  for (int notch = 0; notch < picture.wheelNotches; ++notch) {
+    const QPointF at = list->viewport()->rect().center();
+    QWheelEvent wheel(at, list->viewport()->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(list->viewport(), &wheel);
+  }
+  if (picture.keysInList)
+    list->setFocus(Qt::TabFocusReason);
+  else
+    view.searchField()->setFocus(Qt::OtherFocusReason);
   renderWidget(painter, view);
   view.hide();
 }

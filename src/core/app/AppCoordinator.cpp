@@ -285,10 +285,11 @@ void AppCoordinator::openPastWrap(const PastWrap& wrap) {
   setScreen(AppScreen::results(wrap.report));
 }
 
-void AppCoordinator::copyAnalysisLog() {
+bool AppCoordinator::copyAnalysisLog() {
   const QString text = analysisLog_.isEmpty() ? AnalysisLogger::shared().joinedLines() : analysisLog_;
-  if (text.isEmpty() || !services_.copyToClipboard) return;
+  if (text.isEmpty() || !services_.copyToClipboard) return false;
   services_.copyToClipboard(text);
+  return true;
 }
 
 void AppCoordinator::refreshHybridCapability() {

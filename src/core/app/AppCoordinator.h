@@ -152,8 +152,9 @@ class AppCoordinator : public QObject {
   // intelligence choice or the permissions screen.
   void beginNewMurmelaFromHome();
   void openPastWrap(const PastWrap& wrap);
-  // The run's log, else the log's lines in memory; nothing when both are empty.
-  void copyAnalysisLog();
+  // The run's log, else the log's lines in memory; nothing when both are empty;
+  // whether it copied.
+  bool copyAnalysisLog();
   // Probes the permissions on a worker and stores the snapshot, unless
   // another probe was started after this one.
   void refreshPermissions();

@@ -72,7 +72,7 @@ CoordinatorHosts::operator PickerHost() const {
           .contactLoadingError = [&c] { return c.contactLoadingError(); },
           .processingError = [&c] { return c.processingError(); },
           .dismissProcessingError = [&c] { c.setProcessingError(std::nullopt); },
-          .copyAnalysisLog = [&c] { c.copyAnalysisLog(); },
+          .copyAnalysisLog = [&c] { return c.copyAnalysisLog(); },
           .loadContacts = [&c] { c.loadContacts(); },
           .loadContactsIfNeeded = [&c] { c.loadContactsIfNeeded(); },
           .startProcessing = [&c](const ContactSummary& contact) { c.startProcessing(contact); },

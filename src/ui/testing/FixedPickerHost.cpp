@@ -10,7 +10,7 @@ PickerHost fixedPickerHost(const QList<ContactSummary>& contacts) {
       .contactLoadingError = none,
       .processingError = none,
       .dismissProcessingError = [] {},
-      .copyAnalysisLog = [] {},
+      .copyAnalysisLog = [] { return false; },
       .loadContacts = [] {},
       .loadContactsIfNeeded = [] {},
       .startProcessing = [](const ContactSummary&) {},

@@ -100,15 +100,18 @@ class Listing : public QWidget {
     reader->setButtons([this] { return targets(rows); });
   }
   QList<ButtonTarget> targets(int extraRows) const {
+    auto* self = const_cast<Listing*>(this);
     QList<ButtonTarget> all{{.id = 0, .rect = {100, 0, 80, 20}, .name = "My shares", .description = shares},
                             {.id = 1,
                              .rect = {0, 40, 60, 20},
+                             .action = [self] { self->currentTab = 1; },
                              .role = ButtonRole::tab,
                              .name = "This Slide",
                              .checked = currentTab == 1,
                              .group = "What to share"},
                             {.id = 2,
                              .rect = {60, 40, 60, 20},
+                             .action = [self] { self->currentTab = 2; },
                              .role = ButtonRole::tab,
                              .name = "Slideshow",
                              .checked = currentTab == 2,
@@ -665,28 +668,32 @@ class AccessibilityTest : public QObject {
     QVERIFY(QAccessible::installUpdateHandler(laterBelow) == &later);
   }
 
-  // The arrows of a tab list move among its tabs and stay on the last (or first).
+  // The arrows of a tab list move among its tabs, choosing the one they
+  // reach, and stay on the last (or first).
   void arrowsStayAmongTheTabs_data() {
     QTest::addColumn<int>("from");
     QTest::addColumn<bool>("forward");
     QTest::addColumn<bool>("taken");
     QTest::addColumn<int>("to");
-    QTest::newRow("on to the next tab") << 1 << true << true << 2;
-    QTest::newRow("the last tab keeps it") << 2 << true << true << 2;
-    QTest::newRow("back to the first") << 2 << false << true << 1;
-    QTest::newRow("the first tab keeps it") << 1 << false << true << 1;
-    QTest::newRow("not on a tab: left to the caller") << 0 << true << false << 0;
+    QTest::addColumn<int>("chosen");
+    QTest::newRow("on to the next tab") << 1 << true << true << 2 << 2;
+    QTest::newRow("the last tab keeps it") << 2 << true << true << 2 << 2;
+    QTest::newRow("back to the first") << 2 << false << true << 1 << 1;
+    QTest::newRow("the first tab keeps it") << 1 << false << true << 1 << 1;
+    QTest::newRow("not on a tab: left to the caller") << 0 << true << false << 0 << 1;
   }
   void arrowsStayAmongTheTabs() {
     QFETCH(int, from);
     QFETCH(bool, forward);
     Listing sheet;
+    sheet.currentTab = std::max(from, 1);
     sheet.show();
     sheet.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&sheet));
     QVERIFY(sheet.host->focusButton(from));
     QTEST(sheet.host->moveFocusAlongTabs(forward), "taken");
     QTEST(sheet.host->focused().value_or(-1), "to");
+    QTEST(sheet.currentTab, "chosen");
   }
 
   // A tab list is one Tab stop, as a desktop tab bar is: Tab leaves it from

@@ -7,6 +7,7 @@
 #include "screens/picker/ContactListView.h"
 #include "screens/picker/ContactPickerView.h"
 #include "screens/picker/FailedRunPanel.h"
+#include "screens/picker/SelectableLines.h"
 #include "sheets/ConfirmContactNameSheet.h"
 #include "sheets/ScrollingPlainText.h"
 #include "shell/ScreenHosts.h"
@@ -14,10 +15,12 @@
 #include "theme/FontRegistry.h"
 
 #include <QAccessible>
+#include <QApplication>
+#include <QClipboard>
 #include <QFontMetricsF>
-#include <QSignalSpy>
 #include <QRegularExpression>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTextEdit>
 #include <QWheelEvent>
@@ -34,6 +37,14 @@ const QList<TestContact> kContacts = {
 };
 
 QString squeezed(QString text) { return text.remove(QRegularExpression(QStringLiteral("\\s"))); }
+
+// What the keyboard copies of a text: all of it selected, then copied.
+QString copiedByKeys(SelectableLines* text) {
+  text->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(text, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(text, Qt::Key_C, Qt::ControlModifier);
+  return QGuiApplication::clipboard()->text();
+}
 
 // The labels under `node` that a reader shows (not hidden) and that label
 // nothing: a reader entering `node` reads each of them.
@@ -137,16 +148,19 @@ class ContactPickerViewTest : public QObject {
   void failedRunPanel_data() {
     QTest::addColumn<bool>("logFile");
     QTest::addColumn<QString>("error");
-    QTest::newRow("with a log file") << true << "upstream timed out";
-    QTest::newRow("no log file") << false << "upstream timed out";
-    QTest::newRow("a long error, rich-looking") << true << QString("<b>x</b> ").repeated(200);
+    QTest::addColumn<QString>("path");
+    const QString deep = QStringLiteral("/home/someone-with-a-long-name/.local/share/murmela-app/logs/analysis.log");
+    QTest::newRow("a log path broken after a folder") << true << "upstream timed out" << deep;
+    QTest::newRow("no log file") << false << "upstream timed out" << QString();
+    QTest::newRow("a long error, rich-looking")
+        << true << QString("<b>x</b> ").repeated(200) << "/tmp/logs/analysis.log";
   }
   void failedRunPanel() {
     QFETCH(bool, logFile);
     QFETCH(QString, error);
+    QFETCH(QString, path);
     Picker picker(kContacts);
-    picker.view->setLogFilePath(logFile ? std::optional<QString>(QStringLiteral("/tmp/logs/analysis.log"))
-                                        : std::nullopt);
+    picker.view->setLogFilePath(logFile ? std::optional<QString>(path) : std::nullopt);
     picker.harness.failRun(picker.harness.coordinator().contacts().first(), error);
     FailedRunPanel* panel = picker.view->failedRunPanel();
     QVERIFY(panel->isVisibleTo(picker.view.get()));
@@ -156,8 +170,12 @@ class ContactPickerViewTest : public QObject {
     QVERIFY(panel->errorText()->toPlainText().count(QLatin1Char('\n')) <= 5);  // at most six lines
     QVERIFY(panel->errorText()->textInteractionFlags() & Qt::TextSelectableByMouse);
     QCOMPARE(panel->logText()->isVisibleTo(panel), logFile);
-    const QString log = QStringLiteral("Log: /tmp/logs/analysis.log");
-    if (logFile) QCOMPARE(panel->logText()->toPlainText(), log);
+    const QString log = QStringLiteral("Log: ") + path;
+    if (logFile) QCOMPARE(squeezed(panel->logText()->toPlainText()), squeezed(log));
+    // The keyboard selects and copies each text whole: a line the box cut,
+    // or broke where it was full, is copied as the text it was made from.
+    QCOMPARE(copiedByKeys(panel->errorText()), shown);
+    if (logFile) QCOMPARE(copiedByKeys(panel->logText()), log);
     // Readers: the panel's description holds the whole error and the path;
     // no label under it, or anywhere on the screen, labels nothing while
     // holding either (a reader entering the screen or the panel reads those).
@@ -181,6 +199,7 @@ class ContactPickerViewTest : public QObject {
 
     QVERIFY(panel->buttonHost().activate(FailedRunPanel::copyLogButton));
     QCOMPARE(picker.harness.fakes().copied.size(), 1);
+    QCOMPARE(panel->reader().announcement(), QStringLiteral("Log copied"));
     QVERIFY(panel->buttonHost().activate(FailedRunPanel::dismissButton));
     QVERIFY(!picker.harness.coordinator().processingError());
     QVERIFY(!picker.view->failedRunPanel()->isVisibleTo(picker.view.get()));
@@ -237,8 +256,11 @@ class ContactPickerViewTest : public QObject {
     QVERIFY(layout.list.top() >= layout.retry->bottom());
     QCOMPARE(layout.list.top() > ContactPickerView::kListTopWithError, listMoves);
     QCOMPARE(layout.list.bottom(), 670.0);
-    const QList<PaintedReader::KeyedText> texts = picker.view->reader().texts();
-    QVERIFY(std::any_of(texts.cbegin(), texts.cend(), [&](const auto& keyed) { return keyed.text.text == error; }));
+    // Readers are told it once, as it appears; on the screen it is text to
+    // select and copy whole, not a label read again as they enter the screen.
+    QCOMPARE(picker.view->reader().announcement(), spokenMessage(error));
+    QVERIFY(!unrelatedLabels(QAccessible::queryAccessibleInterface(picker.view.get())).contains(error));
+    QCOMPARE(copiedByKeys(picker.view->loadingErrorText()), error);
     QVERIFY(picker.view->buttonHost().focusButton(ContactPickerView::retryButton));
   }
 
@@ -323,6 +345,43 @@ class ContactPickerViewTest : public QObject {
     QCOMPARE(picker.view->selectedHandle(), std::optional<QString>(many.last().handle));
     const QRectF last = list->listLayout().frames.last().translated(0, -list->scrollOffset());
     QVERIFY(last.bottom() <= list->viewport()->height());
+  }
+
+  // After a failed run its panel lies over the list's top: the row the keys
+  // reach and the first row by the wheel both come out below it.
+  void rowsComeOutBelowTheFailedRunPanel_data() {
+    QTest::addColumn<bool>("failedBeforeArrival");
+    QTest::newRow("back at the screen after the run failed") << true;
+    QTest::newRow("the run fails while the screen shows") << false;
+  }
+  void rowsComeOutBelowTheFailedRunPanel() {
+    QFETCH(bool, failedBeforeArrival);
+    ScreenHarness harness;
+    harness.setContacts(kContacts);
+    harness.loadContacts();
+    const auto fail = [&] { harness.failRun(harness.coordinator().contacts().first(), "upstream timed out"); };
+    if (failedBeforeArrival) fail();
+    ContactPickerView view(hostsOf(harness.coordinator()));
+    view.show();
+    view.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&view));
+    if (!failedBeforeArrival) fail();
+    ContactListView* list = view.listView();
+    const qreal panelBottom = view.failedRunPanel()->geometry().bottom() + 1;
+    const auto firstRowTop = [&] {
+      return list->viewport()->mapTo(&view, QPointF(0.0, list->rowFrame(0).top() - list->scrollOffset())).y();
+    };
+    QVERIFY(firstRowTop() < panelBottom);
+    QWheelEvent wheel(QPointF(100, 10), list->viewport()->mapToGlobal(QPointF(100, 10)), QPoint(), QPoint(0, 1200),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);  // ten notches up
+    QCoreApplication::sendEvent(list->viewport(), &wheel);
+    QVERIFY2(firstRowTop() >= panelBottom, qPrintable(QString::number(firstRowTop())));
+    list->verticalScrollBar()->setValue(0);
+    QVERIFY(view.failedRunPanel()->buttonHost().focusButton(FailedRunPanel::dismissButton));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);  // Dismiss is the last stop before the list
+    QCOMPARE(QApplication::focusWidget(), list);
+    QCOMPARE(list->buttonHost().focused(), std::optional<int>(list->buttonHost().targets().first().id));
+    QVERIFY2(firstRowTop() >= panelBottom, qPrintable(QString::number(firstRowTop())));
   }
 
   // Contacts that arrive after the screen appeared (a failed load, then

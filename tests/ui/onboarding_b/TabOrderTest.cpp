@@ -29,17 +29,32 @@ class TabOrderTest : public QObject {
     // The list's stop is its selected row (brought out below the failed run's panel).
     QTest::newRow("picker") << "picker"
                             << QStringList{"Search contacts or handles", "Sam Rivera", "Back", "Wrap it up"};
-    QTest::newRow("picker, a run failed")
-        << "failed"
-        << QStringList{"Search contacts or handles", "Copy log", "Dismiss", "Sam Rivera", "Back", "Wrap it up"};
+    // The failed run's texts are stops of their own, to select and copy.
+    QTest::newRow("picker, a run failed") << "failed" << QStringList{"Search contacts or handles",
+                                                                     "Error",
+                                                                     "Log file",
+                                                                     "Copy log",
+                                                                     "Dismiss",
+                                                                     "Sam Rivera",
+                                                                     "Back",
+                                                                     "Wrap it up"};
+    // Retry is drawn above the list.
+    QTest::newRow("picker, a reload failed")
+        << "reload failed"
+        << QStringList{"Search contacts or handles", "Error", "Retry", "Sam Rivera", "Back", "Wrap it up"};
+    // The chosen chat filtered out: Tab lands on the first row shown.
+    QTest::newRow("picker, the chosen chat filtered out")
+        << "filtered" << QStringList{"Search contacts or handles", "Ann Lee", "Back", "Wrap it up"};
   }
   void tabFollowsTheScreen() {
     QFETCH(QString, screen);
     QFETCH(QStringList, seen);
     ScreenHarness harness;
-    harness.setContacts({{"sam@example.com", "Sam Rivera", 120}});
+    harness.setContacts({{"sam@example.com", "Sam Rivera", 120}, {"ann@example.com", "Ann Lee", 40}});
     harness.loadContacts();
     if (screen == "failed") harness.failRun(harness.coordinator().contacts().first(), QStringLiteral("timed out"));
+    if (screen == "reload failed")
+      harness.coordinator().setContactLoadingError(QStringLiteral("file is not a database"));
     std::unique_ptr<QWidget> view;
     if (screen == "welcome")
       view = std::make_unique<WelcomeView>(hostsOf(harness.coordinator()));
@@ -47,6 +62,10 @@ class TabOrderTest : public QObject {
       view = std::make_unique<IntelligenceView>(hostsOf(harness.coordinator()));
     else
       view = std::make_unique<ContactPickerView>(hostsOf(harness.coordinator()));
+    if (auto* picker = qobject_cast<ContactPickerView*>(view.get())) {
+      picker->setLogFilePath(QStringLiteral("/tmp/logs/analysis.log"));
+      if (screen == "filtered") picker->setQuery(QStringLiteral("Ann"));
+    }
     view->show();
     view->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(view.get()));  // the screen takes the keys as it arrives
@@ -65,6 +84,13 @@ class TabOrderTest : public QObject {
       reached.append(ring());
     }
     QCOMPARE(reached, seen + QStringList{seen.first()});
+    // Shift+Tab goes the same way back.
+    QStringList back{ring()};
+    while (back.size() <= seen.size()) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+      back.prepend(ring());
+    }
+    QCOMPARE(back, seen + QStringList{seen.first()});
   }
 };
 

@@ -146,6 +146,16 @@ class ShareSheetTest : public QObject {
     QCOMPARE(server_->requestCount(), 0);
   }
 
+  // An arrow chooses the page tab it reaches; readers hear the tab by the
+  // focus, then once what it offers.
+  void arrowsChooseThePageTab() {
+    ShareSheetView* sheet = open();
+    QVERIFY(sheet->buttonHost().focusButton(ShareSheetView::idOf({SheetElement::modeSlideshow})));
+    QTest::keyClick(sheet, Qt::Key_Left);
+    QCOMPARE(sheet->state().mode, ShareMode::thisSlide);
+    QCOMPARE(sheet->reader().announcement(), "STORIES, MESSAGES, X, TIKTOK, Download as image, Copy image");
+  }
+
   void tilesAndRows_data() {
     QTest::addColumn<ShareMode>("mode");
     QTest::addColumn<SheetTarget>("target");

@@ -279,6 +279,7 @@ bool ButtonHost::moveFocusAlongTabs(bool forward) {
   if (next < 0 || next >= tabs.size()) return true;
   focused_ = tabs[next];
   focusMoved();
+  activate(tabs[next]);  // the tab reached is the one chosen
   return true;
 }
 

@@ -55,7 +55,7 @@ struct ButtonTarget {
 // focusable buttons in list order (on to the window's other widgets at either
 // end, if it has any, else round again), the tabs of one group being one stop
 // there, as a desktop tab bar is: its selected tab (else its first), while the
-// arrows move along it (moveFocusAlongTabs); Space runs the focused button;
+// arrows move along it and choose the tab they reach (moveFocusAlongTabs); Space runs the focused button;
 // Return and Enter run the focused button when the focus was moved with the
 // keyboard (unless it is a check box), else the default button when it is
 // enabled. The focused button counts only while the widget itself holds the
@@ -100,8 +100,9 @@ class ButtonHost : public QObject {
   // it would leave the widget.
   bool moveFocus(bool forward);
   // The arrows of a tab list: moves the ring to the next (or previous) tab
-  // of the focused tab's group, staying on the last (or first) one, as a
-  // desktop tab bar does. False when the ring is not on a tab of a group.
+  // of the focused tab's group and chooses it (runs its action), staying on
+  // the last (or first) one, as a desktop tab bar does. False when the ring
+  // is not on a tab of a group.
   bool moveFocusAlongTabs(bool forward);
   // Tab goes round the buttons and never on to other widgets (an overlay
   // that stands for a modal sheet).

@@ -82,13 +82,13 @@ ButtonTarget ContactListView::rowTarget(int row) const {
   const bool selected = selectedHandle_ == contacts_.at(row).handle;
   return {.id = ids_[row],
           .rect = rowFrame(row).translated(shift),
-          .focusable = selected,
+          .focusable = row == focusRow(),
           .role = ButtonRole::listItem,
           .name = contactRowName(contacts_.at(row)),
           .checked = selected};
 }
 
-// The rows in view and the selected one (which keeps the ring while it
+// The rows in view and the one Tab lands on (which keeps the ring while it
 // scrolls away and back), in order: what the keys and the ring meet.
 QList<ButtonTarget> ContactListView::rowTargets() const {
   const QRectF shown(0.0, scrollOffset(), layoutWidth_, viewport()->height());
@@ -102,7 +102,7 @@ QList<ButtonTarget> ContactListView::rowTargets() const {
     else
       last = middle;
   }
-  const std::optional<int> selected = selectedRow();
+  const std::optional<int> focus = focusRow();
   auto* self = const_cast<ContactListView*>(this);
   QList<ButtonTarget> targets;
   const auto add = [&](int row) {
@@ -110,14 +110,14 @@ QList<ButtonTarget> ContactListView::rowTargets() const {
     target.action = [self, id = target.id] { self->activateRow(id); };
     targets.append(std::move(target));
   };
-  if (selected && *selected < first) add(*selected);
+  if (focus && *focus < first) add(*focus);
   int row = first;
   for (; row < count; ++row) {
     const QRectF frame = rowFrame(row);
     if (frame.isEmpty() || frame.top() >= shown.bottom()) break;
-    if (row == selected || frame.intersects(shown)) add(row);
+    if (row == focus || frame.intersects(shown)) add(row);
   }
-  if (selected && *selected >= row) add(*selected);
+  if (focus && *focus >= row) add(*focus);
   return targets;
 }
 
@@ -391,7 +391,12 @@ int ContactListView::rowsPerPage() const {
 
 void ContactListView::focusInEvent(QFocusEvent* event) {
   QAbstractScrollArea::focusInEvent(event);
-  if (const std::optional<int> row = selectedRow()) scrollToRow(*row);  // clear of what lies over the list
+  if (const std::optional<int> row = focusRow()) scrollToRow(*row);  // clear of what lies over the list
+}
+
+std::optional<int> ContactListView::focusRow() const {
+  if (const std::optional<int> selected = selectedRow()) return selected;
+  return contacts_.isEmpty() ? std::nullopt : std::optional<int>(0);
 }
 
 std::optional<int> ContactListView::selectedRow() const {

@@ -21,7 +21,8 @@ namespace murmela {
 // asks for that row's handle to be selected; the list shows as selected only
 // the handle it is told. To a screen reader it is a list of every row (named
 // "Chats"), each known by its handle; the selected row takes the keyboard
-// focus (Tab stops on it, the keys move it) and shows the ring inside its edge.
+// focus (Tab stops on it, or on the first row while the selected one is
+// filtered out; the keys move it) and shows the ring inside its edge.
 // A row's place follows from the fonts its name and handle fall back to,
 // never from shaping it: any row's frame is a look-up, the scroll range is
 // exact, and only the rows drawn are shaped (a bounded number kept).
@@ -99,6 +100,8 @@ class ContactListView : public QAbstractScrollArea {
   ChatRow::Layout shapedRow(int row) const;
   qsizetype shapesToKeep() const;
   std::optional<int> selectedRow() const;
+  // The row Tab lands on: the selected one, else (filtered out) the first.
+  std::optional<int> focusRow() const;
   QList<ButtonTarget> rowTargets() const;
   ButtonTarget rowTarget(int row) const;
   int rowsPerPage() const;

@@ -4,6 +4,7 @@
 #include "kit/controls/MurmelaButtonStyles.h"
 #include "kit/controls/PlainTextField.h"
 #include "kit/layout/ButtonRow.h"
+#include "kit/paint/FocusRing.h"
 #include "kit/paint/PainterState.h"
 #include "kit/paint/Shapes.h"
 #include "kit/symbols/Symbols.h"
@@ -12,9 +13,12 @@
 #include "screens/picker/ContactNaming.h"
 #include "screens/picker/ContactSearch.h"
 #include "screens/picker/FailedRunPanel.h"
+#include "screens/picker/SelectableLines.h"
 #include "sheets/ConfirmContactNameSheet.h"
 #include "theme/MurmelaTheme.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QShowEvent>
 
@@ -48,6 +52,9 @@ constexpr qreal kListMinimumHeight = 80.0;
 constexpr qreal kPanelInset = 20.0;
 constexpr qreal kPanelTop = 268.0;
 constexpr qreal kNavigationTop = 706.0;
+// The ring of the loading error while it has the keyboard, just outside its lines.
+constexpr qreal kTextRingMargin = 2.0;
+constexpr qreal kTextRingRadius = 4.0;
 
 const Eyebrow kEyebrow{QStringLiteral("pick the person."), MurmelaTheme::sageDeep, -1.5};
 const QString kTitle = QStringLiteral("Choose a chat.");
@@ -79,8 +86,17 @@ ContactPickerView::ContactPickerView(PickerHost host, QWidget* parent)
   connect(search_, &QLineEdit::textChanged, this, &ContactPickerView::setQuery);
   list_ = new ContactListView(this);
   connect(list_, &ContactListView::rowActivated, this, &ContactPickerView::selectHandle);
-  panel_ = new FailedRunPanel([this] { host_.copyAnalysisLog(); }, [this] { host_.dismissProcessingError(); }, this);
+  panel_ =
+      new FailedRunPanel([this] { return host_.copyAnalysisLog(); }, [this] { host_.dismissProcessingError(); }, this);
   panel_->hide();
+  // Shown as text to select and copy, not as a label: a reader entering the
+  // screen would read a label that labels nothing, after the error was said.
+  loadingText_ = new SelectableLines(kErrorStyle.font(), MurmelaTheme::rose, QStringLiteral("Error"), this);
+  loadingText_->hide();
+  connect(loadingText_, &SelectableLines::focusChanged, this, qOverload<>(&QWidget::update));
+  // Tab goes in the order the screen draws: the screen's own buttons stand
+  // among its child widgets.
+  installEventFilter(this);
   buttonHost().setDefaultButton(wrapButton);
   host_.changed(this, [this] {
     refresh();
@@ -95,9 +111,6 @@ ContactPickerView::ContactPickerView(PickerHost host, QWidget* parent)
   host_.contactLoadingErrorChanged(this, [this] {
     if (awaitingContacts_ && host_.contactLoadingError()) awaitingContacts_ = false;
   });
-  // As they stand: the failed run's panel lies between the field and the list's rows.
-  setTabOrder(search_, panel_);
-  setTabOrder(panel_, list_);
   refresh();
 }
 
@@ -182,13 +195,23 @@ bool ContactPickerView::pickerErrorVisible() const {
 }
 
 void ContactPickerView::refresh() {
+  // The panel's height follows its texts: they are set before the screen is
+  // laid out, or the list would be covered by an empty panel's height.
+  const std::optional<QString> error = host_.processingError();
+  if (error) panel_->setContent(*error, logFilePath_);
   const Layout geometry = layout();
   search_->setGeometry(geometry.searchField.toAlignedRect());
   list_->setGeometry(geometry.list.toAlignedRect());
   list_->setContacts(filtered());
   updateChosen();
-  if (const std::optional<QString> error = host_.processingError()) {
-    panel_->setContent(*error, logFilePath_);
+  if (geometry.loadingError) {
+    loadingText_->place(geometry.loadingErrorText.shownText(), *host_.contactLoadingError(),
+                        QPointF(kInset, geometry.loadingError->top()), kWidth - 2.0 * kInset);
+    loadingText_->show();
+  } else {
+    loadingText_->hide();
+  }
+  if (error) {
     panel_->move(geometry.panel->topLeft().toPoint());
     panel_->show();
     panel_->raise();
@@ -271,7 +294,11 @@ void ContactPickerView::paintContent(QPainter& painter) const {
     geometry.errorBoxText.draw(
         painter, geometry.errorBox->adjusted(kErrorBoxPadding, kErrorBoxPadding, -kErrorBoxPadding, -kErrorBoxPadding));
   } else if (geometry.loadingError) {
-    geometry.loadingErrorText.draw(painter, geometry.loadingError->topLeft());
+    // The text itself is the child that the keyboard can select in.
+    if (loadingText_->hasFocus())
+      paintFocusRing(painter, roundedRectPath(geometry.loadingError->adjusted(-kTextRingMargin, -kTextRingMargin,
+                                                                              kTextRingMargin, kTextRingMargin),
+                                              kTextRingRadius));
     kCompactGhost.paint(painter, *geometry.retry, kRetry, buttonState(retryButton), showsFocus(retryButton));
   }
 
@@ -301,15 +328,61 @@ QList<ButtonTarget> ContactPickerView::buttonTargets() const {
 
 void ContactPickerView::goBack() { host_.back(); }
 
+QList<ContactPickerView::TabStop> ContactPickerView::tabStops() const {
+  QList<TabStop> stops{{search_}, {loadingText_}};
+  const QList<ButtonTarget> targets = buttonHost().targets();
+  const auto button = [&](int id) {
+    const auto found = std::find_if(targets.cbegin(), targets.cend(), [id](const ButtonTarget& target) {
+      return target.id == id && target.enabled && target.focusable;
+    });
+    if (found != targets.cend()) stops.append({const_cast<ContactPickerView*>(this), id});
+  };
+  button(retryButton);
+  stops.append({{panel_->errorText()}, {panel_->logText()}, {panel_}, {list_}});
+  button(backButton);
+  button(wrapButton);
+  stops.removeIf([this](const TabStop& stop) {
+    return !stop.button && (!stop.widget->isVisibleTo(this) || !stop.widget->isEnabled() ||
+                            !(stop.widget->focusPolicy() & Qt::TabFocus));
+  });
+  return stops;
+}
+
+bool ContactPickerView::focusNextPrevChild(bool next) {
+  const QList<TabStop> stops = tabStops();
+  if (stops.isEmpty()) return false;
+  const QWidget* focus = QApplication::focusWidget();
+  const auto current = std::find_if(stops.cbegin(), stops.cend(), [&](const TabStop& stop) {
+    if (stop.button) return focus == this && buttonHost().focused() == stop.button;
+    return focus && (stop.widget == focus || stop.widget->isAncestorOf(focus));
+  });
+  qsizetype at = current == stops.cend() ? (next ? -1 : 0) : current - stops.cbegin();
+  at = (at + (next ? 1 : -1) + stops.size()) % stops.size();
+  const TabStop& stop = stops.at(at);
+  if (stop.button) return buttonHost().focusButton(*stop.button);
+  stop.widget->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+  return true;
+}
+
+bool ContactPickerView::eventFilter(QObject* watched, QEvent* event) {
+  // Tab on the screen's own buttons goes by the screen's order, not the button host's.
+  if (watched == this && event->type() == QEvent::KeyPress) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+    if (key->key() == Qt::Key_Tab && !(modifiers & ~Qt::ShiftModifier))
+      return focusNextPrevChild(!(modifiers & Qt::ShiftModifier));
+    if (key->key() == Qt::Key_Backtab) return focusNextPrevChild(false);
+  }
+  return OnboardingScreen::eventFilter(watched, event);
+}
+
 QList<ShownText> ContactPickerView::shownTexts() const {
   const Layout geometry = layout();
   QList<ShownText> texts{withId(shownText(kEyebrow.layout(), geometry.eyebrow), 0),
                          withId(shownText(geometry.titleText, geometry.title, true), 1)};
   // The compact error box lies under the failed run's panel, which shows
-  // the error itself: readers are not given it a second time.
-  // The loading error is read whole, even where the box had to cut it.
-  if (geometry.loadingError)
-    texts.append(withId(ShownText{.text = *host_.contactLoadingError(), .rect = *geometry.loadingError}, 3));
+  // the error itself: readers are not given it a second time. The loading
+  // error is text of its own, read whole.
   return texts;
 }
 

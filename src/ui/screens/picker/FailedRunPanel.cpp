@@ -2,14 +2,15 @@
 
 #include "kit/access/PaintedReader.h"
 #include "kit/controls/MurmelaButtonStyles.h"
+#include "kit/paint/FocusRing.h"
 #include "kit/paint/PainterState.h"
 #include "kit/paint/Shapes.h"
+#include "screens/picker/SelectableLines.h"
 #include "sheets/ScrollingPlainText.h"
 #include "theme/MurmelaTheme.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
-#include <QTextEdit>
 
 #include <cmath>
 
@@ -26,47 +27,10 @@ const TextStyle kErrorStyle{
     .typeface = Typeface::inter, .size = 10, .color = MurmelaTheme::rose, .alignment = TextAlign::center};
 
 const MurmelaGhostButtonStyle kButton{.compact = true};
-
-// Read-only text that shows exactly the lines it is given, centred, and that
-// the user can select and copy (clicked, it takes the keyboard for that; Tab
-// passes it by). Readers see it as read-only text, not as a label.
-QTextEdit* selectableText(const QFont& font, const QColor& color, const QString& name, QWidget* parent) {
-  auto* text = new QTextEdit(parent);
-  text->setReadOnly(true);
-  text->setAcceptRichText(false);
-  text->setUndoRedoEnabled(false);
-  text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-  text->setFocusPolicy(Qt::ClickFocus);
-  text->setFrameShape(QFrame::NoFrame);
-  text->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  text->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  text->setLineWrapMode(QTextEdit::WidgetWidth);
-  text->setWordWrapMode(QTextOption::NoWrap);  // the lines come broken
-  text->document()->setDocumentMargin(0.0);
-  QTextOption centred = text->document()->defaultTextOption();
-  centred.setAlignment(Qt::AlignHCenter);
-  text->document()->setDefaultTextOption(centred);
-  text->setFont(font);
-  text->setContentsMargins(0, 0, 0, 0);
-  text->viewport()->setAutoFillBackground(false);
-  QPalette colours = text->palette();
-  colours.setColor(QPalette::Base, Qt::transparent);
-  colours.setColor(QPalette::Text, color);
-  colours.setColor(QPalette::Highlight, withOpacity(MurmelaTheme::sage, 0.45));
-  colours.setColor(QPalette::HighlightedText, color);
-  text->setPalette(colours);
-  text->setAccessibleName(name);
-  return text;
-}
-
-// Shows `lines` in `text` at `rect`'s top left and width; returns the rectangle it takes.
-QRectF place(QTextEdit* text, const QString& lines, QPointF topLeft, qreal width) {
-  text->setPlainText(lines);
-  text->document()->setTextWidth(width);
-  const QRectF rect(topLeft, QSizeF(width, std::ceil(text->document()->size().height())));
-  text->setGeometry(rect.toAlignedRect());
-  return rect;
-}
+const QString kLogCopied = QStringLiteral("Log copied");
+// The ring of a text that has the keyboard, just outside its lines.
+constexpr qreal kTextRingMargin = 2.0;
+constexpr qreal kTextRingRadius = 4.0;
 
 // The longest start of `text` that fits `width`.
 qsizetype fittingLength(const QString& text, const QFontMetricsF& metrics, qreal width) {
@@ -97,11 +61,13 @@ QString FailedRunPanel::logLines(const QString& text, const QFontMetricsF& metri
 
 QString FailedRunPanel::spokenSummary(const QString& error) { return kTitle + QStringLiteral(". ") + error; }
 
-FailedRunPanel::FailedRunPanel(std::function<void()> copyLog, std::function<void()> dismiss, QWidget* parent)
+FailedRunPanel::FailedRunPanel(std::function<bool()> copyLog, std::function<void()> dismiss, QWidget* parent)
     : QWidget(parent), copyLog_(std::move(copyLog)), dismiss_(std::move(dismiss)) {
   setAutoFillBackground(false);
-  errorText_ = selectableText(kErrorStyle.font(), MurmelaTheme::rose, QStringLiteral("Error"), this);
-  logText_ = selectableText(monospacedFont(kLogFontSize), MurmelaTheme::inkSoft, QStringLiteral("Log file"), this);
+  errorText_ = new SelectableLines(kErrorStyle.font(), MurmelaTheme::rose, QStringLiteral("Error"), this);
+  logText_ = new SelectableLines(monospacedFont(kLogFontSize), MurmelaTheme::inkSoft, QStringLiteral("Log file"), this);
+  for (SelectableLines* text : {errorText_, logText_})
+    connect(text, &SelectableLines::focusChanged, this, qOverload<>(&QWidget::update));
   buttons_ = new ButtonHost(this, [this] { return targets(); });
   reader_ = new PaintedReader(this, buttons_);
   reader_->setTexts([this] { return QList<ShownText>{shownText(layout_.title, layout_.titleRect, true)}; });
@@ -123,7 +89,7 @@ void FailedRunPanel::setContent(const QString& error, const std::optional<QStrin
   // The lines are the kit's (cut to six with an ellipsis); the text shows
   // them as they are and is as tall as it sets them.
   result.error = layoutText(error, kErrorStyle, textWidth, kErrorLines);
-  result.errorRect = place(errorText_, result.error.shownText(), QPointF(kPadding, top), textWidth);
+  result.errorRect = errorText_->place(result.error.shownText(), error, QPointF(kPadding, top), textWidth);
   top = result.errorRect.bottom() + kSpacing;
 
   // Readers are given the whole of both, however much the box shows.
@@ -131,7 +97,7 @@ void FailedRunPanel::setContent(const QString& error, const std::optional<QStrin
   if (logFilePath) {
     const QString log = QStringLiteral("Log: ") + *logFilePath;
     result.logText = logLines(log, QFontMetricsF(logText_->font()), textWidth);
-    result.logRect = place(logText_, result.logText, QPointF(kPadding, top), textWidth);
+    result.logRect = logText_->place(result.logText, log, QPointF(kPadding, top), textWidth);
     logText_->show();
     top = result.logRect.bottom() + kSpacing;
     description += QLatin1Char('\n') + log;
@@ -165,6 +131,11 @@ void FailedRunPanel::paintPanel(QPainter& painter) const {
   painter.strokePath(roundedRectPath(bounds.adjusted(0.5, 0.5, -0.5, -0.5), kCornerRadius),
                      QPen(withOpacity(MurmelaTheme::rose, 0.4), 1.0));
   layout_.title.draw(painter, layout_.titleRect.topLeft());
+  for (const auto& [text, rect] : {std::pair{errorText_, layout_.errorRect}, std::pair{logText_, layout_.logRect}})
+    if (text->hasFocus() && text->isVisibleTo(this))
+      paintFocusRing(
+          painter, roundedRectPath(rect.adjusted(-kTextRingMargin, -kTextRingMargin, kTextRingMargin, kTextRingMargin),
+                                   kTextRingRadius));
   kButton.paint(painter, layout_.copyLog, kCopyLog, buttons_->state(copyLogButton),
                 buttons_->showsFocus(copyLogButton));
   kButton.paint(painter, layout_.dismiss, kDismiss, buttons_->state(dismissButton),
@@ -177,7 +148,11 @@ void FailedRunPanel::paintEvent(QPaintEvent*) {
 }
 
 QList<ButtonTarget> FailedRunPanel::targets() const {
-  return {{.id = copyLogButton, .rect = layout_.copyLog, .action = copyLog_, .name = kCopyLog},
+  // A copy is confirmed as a link's is: readers hear it went on the clipboard.
+  const auto copy = [this] {
+    if (copyLog_ && copyLog_()) reader_->announce(kLogCopied);
+  };
+  return {{.id = copyLogButton, .rect = layout_.copyLog, .action = copy, .name = kCopyLog},
           {.id = dismissButton, .rect = layout_.dismiss, .action = dismiss_, .name = kDismiss}};
 }
 

@@ -12,18 +12,19 @@
 #include <utility>
 
 class QFontMetricsF;
-class QTextEdit;
 
 namespace murmela {
 
 class PaintedReader;
+class SelectableLines;
 
 // The box the contact picker lays over the top of its list after a run
 // failed: "Last analysis failed", the error (at most six lines), the path of
 // the analysis log when there is one (at most two lines, broken after a
 // folder separator), and "Copy log"
-// and "Dismiss". The error and the path can be selected and copied; both are
-// plain text, cut with an ellipsis when they are longer.
+// and "Dismiss". The error and the path are Tab stops that the keyboard and
+// the mouse can select and copy; both are plain text, cut with an ellipsis
+// when they are longer, and copied whole. "Copy log" says that it copied.
 //
 // Screen readers meet a group named "Last analysis failed" whose description
 // holds the whole error and the log's path, and the two texts as read-only
@@ -45,7 +46,8 @@ class FailedRunPanel : public QWidget {
 
   enum Button { copyLogButton = 1, dismissButton };
 
-  FailedRunPanel(std::function<void()> copyLog, std::function<void()> dismiss, QWidget* parent = nullptr);
+  // `copyLog` answers whether it put anything on the clipboard.
+  FailedRunPanel(std::function<bool()> copyLog, std::function<void()> dismiss, QWidget* parent = nullptr);
 
   void setContent(const QString& error, const std::optional<QString>& logFilePath);
   // "Last analysis failed. " + the error: what a screen reader says of it.
@@ -65,8 +67,9 @@ class FailedRunPanel : public QWidget {
     qreal height = 0.0;
   };
   const Layout& layout() const { return layout_; }
-  QTextEdit* errorText() const { return errorText_; }
-  QTextEdit* logText() const { return logText_; }
+  SelectableLines* errorText() const { return errorText_; }
+  SelectableLines* logText() const { return logText_; }
+  PaintedReader& reader() { return *reader_; }
   ButtonHost& buttonHost() { return *buttons_; }
 
   // Paints the box, its title and its buttons (the two texts are child widgets).
@@ -78,12 +81,12 @@ class FailedRunPanel : public QWidget {
  private:
   QList<ButtonTarget> targets() const;
 
-  std::function<void()> copyLog_;
+  std::function<bool()> copyLog_;
   std::function<void()> dismiss_;
   Layout layout_;
   std::optional<std::pair<QString, std::optional<QString>>> content_;  // the error and log path shown
-  QTextEdit* errorText_ = nullptr;
-  QTextEdit* logText_ = nullptr;
+  SelectableLines* errorText_ = nullptr;
+  SelectableLines* logText_ = nullptr;
   ButtonHost* buttons_ = nullptr;
   PaintedReader* reader_ = nullptr;
 };

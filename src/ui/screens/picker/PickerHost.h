@@ -17,7 +17,7 @@ struct PickerHost {
   std::function<std::optional<QString>()> contactLoadingError;
   std::function<std::optional<QString>()> processingError;  // the last failed run's
   std::function<void()> dismissProcessingError;
-  std::function<void()> copyAnalysisLog;
+  std::function<bool()> copyAnalysisLog;       // whether anything went on the clipboard
   std::function<void()> loadContacts;          // Retry
   std::function<void()> loadContactsIfNeeded;  // when the picker first shows
   std::function<void(const ContactSummary& contact)> startProcessing;

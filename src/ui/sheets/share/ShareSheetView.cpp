@@ -263,15 +263,19 @@ void ShareSheetView::keyPressEvent(QKeyEvent* event) {
         dismiss();
       }
       return;
-    // On the page tabs the arrows stay among them; elsewhere they go as Tab does.
+    // On the page tabs the arrows stay among them, choosing the tab they
+    // reach; elsewhere they go as Tab does.
     case Qt::Key_Left:
     case Qt::Key_Up:
-      if (!buttons_->moveFocusAlongTabs(false)) buttons_->moveFocus(false);
-      return;
     case Qt::Key_Right:
-    case Qt::Key_Down:
-      if (!buttons_->moveFocusAlongTabs(true)) buttons_->moveFocus(true);
+    case Qt::Key_Down: {
+      const bool forward = event->key() == Qt::Key_Right || event->key() == Qt::Key_Down;
+      tabNamedByFocus_ = true;
+      const bool alongTabs = buttons_->moveFocusAlongTabs(forward);
+      tabNamedByFocus_ = false;
+      if (!alongTabs) buttons_->moveFocus(forward);
       return;
+    }
     // A failure longer than its box scrolls by the page.
     case Qt::Key_PageUp:
     case Qt::Key_PageDown: {
@@ -373,8 +377,12 @@ void ShareSheetView::sayOptions(const SheetTarget& tab) {
     const bool chevron = element == SheetElement::chevronLeft || element == SheetElement::chevronRight;
     if (pastTabs && !chevron && target.focusable && target.enabled) offered.append(target.name);
   }
-  if (const std::optional<ButtonTarget> chosen = buttons_->target(idOf(tab)))
-    reader_->announce(chosen->name + QStringLiteral(": ") + offered.join(QStringLiteral(", ")));
+  // A tab the focus moved onto was named by the move: only what it offers is said.
+  const QString options = offered.join(QStringLiteral(", "));
+  if (tabNamedByFocus_)
+    reader_->announce(options);
+  else if (const std::optional<ButtonTarget> chosen = buttons_->target(idOf(tab)))
+    reader_->announce(chosen->name + QStringLiteral(": ") + options);
 }
 
 void ShareSheetView::activateMenu(LinkShareMenu::Item item) {

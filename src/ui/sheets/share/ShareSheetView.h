@@ -131,6 +131,7 @@ class ShareSheetView : public QWidget {
   ButtonHost* buttons_ = nullptr;
   PaintedReader* reader_ = nullptr;
   bool closing_ = false;
+  bool tabNamedByFocus_ = false;  // an arrow is choosing a page tab: the focus names it
   Transition presentation_;
   Transition page_ = Transition::instant();
   Transition scroll_ = Transition::instant();
