@@ -38,6 +38,7 @@
 #include "support/EndlessTlsServer.h"
 #include "support/ScriptedHttpServer.h"
 #include "support/TestEnvironment.h"
+#include "testing/PaintCount.h"
 #include "theme/FontRegistry.h"
 
 #include <QApplication>
@@ -257,19 +258,6 @@ void besideCurl(int megabytes, int rounds) {
     std::fflush(stdout);
   }
 }
-
-// Counts the paints a widget is asked for.
-class PaintCount : public QObject {
- public:
-  explicit PaintCount(QWidget* widget) { widget->installEventFilter(this); }
-  int paints = 0;
-
- protected:
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::Paint) ++paints;
-    return false;
-  }
-};
 
 // The setup screen shown over a setup whose download is paced at `mbps`.
 void guiThreadWhileDownloading(int mbps, int seconds) {

@@ -30,12 +30,7 @@ ScrollingPlainText::ScrollingPlainText(const QFont& font, const QColor& color, q
   setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
   setFont(font);
   document()->setDocumentMargin(padding);
-  QPalette colours = palette();
-  colours.setColor(QPalette::Base, Qt::transparent);
-  colours.setColor(QPalette::Text, color);
-  colours.setColor(QPalette::Highlight, withOpacity(MurmelaTheme::sage, 0.45));
-  colours.setColor(QPalette::HighlightedText, color);
-  setPalette(colours);
+  setPalette(selectableTextPalette(palette(), color));
   viewport()->setAutoFillBackground(false);
   setBackgroundVisible(false);
   connect(verticalScrollBar(), &QScrollBar::valueChanged, viewport(), [this] { viewport()->update(); });

@@ -19,4 +19,12 @@ QColor withOpacity(const QColor& color, qreal opacity) {
   return result;
 }
 
+QPalette selectableTextPalette(QPalette palette, const QColor& text) {
+  palette.setColor(QPalette::Base, Qt::transparent);
+  palette.setColor(QPalette::Text, text);
+  palette.setColor(QPalette::Highlight, withOpacity(MurmelaTheme::sage, 0.45));
+  palette.setColor(QPalette::HighlightedText, text);
+  return palette;
+}
+
 }  // namespace murmela

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QPalette>
 
 #include <array>
 
@@ -48,5 +49,9 @@ struct MurmelaTheme {
 
 // A colour at an opacity (0...1), for the translucent uses of the palette.
 QColor withOpacity(const QColor& color, qreal opacity);
+
+// `palette` for text the user selects on the screen's own background: no base
+// of its own, the text in `text`, a selection in translucent sage.
+QPalette selectableTextPalette(QPalette palette, const QColor& text);
 
 }  // namespace murmela

@@ -9,6 +9,7 @@
 #include "sheets/ScrollingPlainText.h"
 #include "shell/ScreenHosts.h"
 #include "support/TestRegistry.h"
+#include "testing/PaintCount.h"
 #include "testing/PaintRecorder.h"
 #include "theme/FontRegistry.h"
 #include "theme/MurmelaTheme.h"
@@ -30,19 +31,6 @@ const PrivacySetupSnapshot kRunning = PrivacySetupSnapshot::at(
     {Kind::installingRuntime, {}}, 0.46, {State::done, State::active}, QStringLiteral("412 MB of 1.4 GB"), 84.0);
 const PrivacySetupSnapshot kReady =
     PrivacySetupSnapshot::at({Kind::ready, {}}, 1.0, {State::done, State::done, State::done});
-
-// Counts the paints a widget is asked for.
-class PaintCount : public QObject {
- public:
-  explicit PaintCount(QWidget* widget) { widget->installEventFilter(this); }
-  int paints = 0;
-
- protected:
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::Paint) ++paints;
-    return false;
-  }
-};
 
 void paintInto(PaintRecorder& recorder, const HybridPrivacySetupView& view) {
   QPainter painter(&recorder);

@@ -30,12 +30,7 @@ SelectableLines::SelectableLines(const QFont& font, const QColor& color, const Q
   setFont(font);
   setContentsMargins(0, 0, 0, 0);
   viewport()->setAutoFillBackground(false);
-  QPalette colours = palette();
-  colours.setColor(QPalette::Base, Qt::transparent);
-  colours.setColor(QPalette::Text, color);
-  colours.setColor(QPalette::Highlight, withOpacity(MurmelaTheme::sage, 0.45));
-  colours.setColor(QPalette::HighlightedText, color);
-  setPalette(colours);
+  setPalette(selectableTextPalette(palette(), color));
   setAccessibleName(name);
 }
 
