@@ -23,7 +23,7 @@ from walkkit import utterances  # noqa: E402
 from walkkit import Orca, Session, WalkError, in_private_network, port_answers, wait_for  # noqa: E402
 
 
-ROUTES = ("walk", "grant", "stock", "many", "stock-list", "broken")
+ROUTES = ("walk", "grant", "stock", "many", "stock-list", "broken", "refused")
 # The events the transcripts show beside what Orca said.
 KINDS = ("object:property-change:accessible-description", "object:property-change:accessible-name",
          "object:property-change:accessible-value", "object:state-changed:focused", "object:state-changed:selected",
@@ -198,7 +198,7 @@ def inner(args):
         orca = Orca(session, env, 60 * args.slow)
         events_log = walk.Events(session, env, "Murmela,Stock field", KINDS, details=True).path
         record = Record(orca, args.out)
-        from scenarios import broken_route, grant_route, stock_route, walk_route  # pyatspi: once the accessibility bus is up
+        from scenarios import broken_route, grant_route, refused_route, stock_route, walk_route  # pyatspi: once the accessibility bus is up
         context = {"backend": backend, "slow": args.slow, "only": set(args.only or []), "display": display,
                    "events": events_log}
         if args.route == "stock":
@@ -227,6 +227,17 @@ def inner(args):
                 page.write(b"These are not the messages you are looking for.\n" * 100)
             process, app = launch(session, args, env, ["-messagesDB", junk, "-shareAPIBaseURL", args.backend_url])
             run_scenarios(record, Driver(app, record, args.slow), broken_route(), context)
+            return 0
+        if args.route == "refused":
+            # Murmela open on another machine that shares this home: its lock is kept, and the start says so.
+            folder = os.path.join(home, "data", "murmela-app")
+            os.makedirs(folder, mode=0o700, exist_ok=True)
+            with open(os.path.join(folder, "murmela.lock"), "w") as lock:
+                lock.write("murmela-lock 1\nmachine=0123456789abcdef\nboot=fedcba9876543210\npid-namespace=4026531836\n"
+                           "pid=4242\nstart-ticks=0\nhost=studio-mac\nsince=2026-12-12T23:30:00Z\n")
+            context["launched"] = time.monotonic()
+            context["process"], app = launch(session, args, env, ["-messagesDB", database])
+            run_scenarios(record, Driver(app, record, args.slow), refused_route(), context)
             return 0
         if args.route == "walk":
             # The walk's route: the messages database named at launch, no permissions screen.

@@ -271,6 +271,19 @@ def broken_route():
              s12_not_a_database)]
 
 
+def s13_refused(d, r, c):
+    start = c["launched"]
+    d.settle(4.0)
+    tell(r, "a start that finds Murmela open on another machine", start)
+    r.finding("focus on arrival: " + d.focus_line())
+    heard(d, r, "Return on the focused button", "Return", 2.0)
+    r.finding("the refused start ended: %s" % ("yes" if c["process"].poll() is not None else "no"))
+
+
+def refused_route():
+    return [("13-refused", "a start refused by a lock another machine holds; Return", s13_refused)]
+
+
 # --- a stock Qt field, to set beside Murmela's -------------------------------------------------------------
 
 def s3_stock(d, r, c):

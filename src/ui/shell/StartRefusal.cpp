@@ -47,7 +47,6 @@ QString startRefusalText(SingleInstance::Claim claim, const std::optional<Instan
 std::unique_ptr<QMessageBox> makeStartRefusalDialog(const QString& text) {
   auto box = std::make_unique<QMessageBox>(QMessageBox::Warning, QStringLiteral("Murmela"), text);
   box->setAccessibleName(QStringLiteral("Murmela cannot start"));
-  box->setAccessibleDescription(text);
   box->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
   QPushButton* quit = box->addButton(QStringLiteral("Quit"), QMessageBox::AcceptRole);
   box->setDefaultButton(quit);

@@ -131,6 +131,7 @@ class SingleInstanceTest : public QObject {
     const std::unique_ptr<QMessageBox> window = makeStartRefusalDialog(text);
     QCOMPARE(window->text(), text);
     QCOMPARE(window->accessibleName(), QStringLiteral("Murmela cannot start"));
+    QCOMPARE(window->accessibleDescription(), QString());  // a reader says the text once, as the alert's label
     QCOMPARE(window->buttons().size(), 1);
     QCOMPARE(window->escapeButton(), window->buttons().front());
   }
