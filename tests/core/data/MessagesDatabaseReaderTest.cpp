@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <cerrno>
 
 using namespace murmela;
@@ -51,6 +52,23 @@ void expectDataError(Call&& call, WrappedDataError::Kind kind, const QString& fr
 // chat.db and its "-wal" in `folder`, as a live database in WAL mode left
 // them without its "-shm": one message in the file, three only in the WAL.
 QString walDatabase(const QString& folder) { return Builder::liveWalDatabase(folder, kSam); }
+
+// The kernel's copy calls where they refuse (another file system, an older
+// kernel): a reflink never; copy_file_range copies for real until
+// `refusedAfter` bytes, then fails with `refusedWith`.
+struct KernelRefusal {
+  int refusedWith = 0;
+  qint64 refusedAfter = 0;
+  qint64 copied = 0;
+  int refusals = 0;
+} refusal;
+int refusedClone(int, int) { return errno = EXDEV, -1; }
+ssize_t refusingRange(int source, int target, std::size_t length) {
+  if (refusal.copied >= refusal.refusedAfter) return ++refusal.refusals, errno = refusal.refusedWith, -1;
+  const ssize_t count = copyFileRange(source, target, std::min<std::size_t>(length, refusal.refusedAfter - refusal.copied));
+  refusal.copied += std::max<ssize_t>(count, 0);
+  return count;
+}
 
 }  // namespace
 
@@ -385,22 +403,32 @@ class MessagesDatabaseReaderTest : public QObject {
   // folder (into a folder that cannot be written), and by a relative path,
   // the rows only in its "-wal" count as they do in its folder, and a stray
   // "-wal" beside the link is not read. A file system without locks does not
-  // stop the private copy.
+  // stop the private copy, nor a kernel that will not copy (the database on
+  // another disk than the cache, an older kernel) or stops part-way: the
+  // copy goes on through a buffer.
   void readsWhereTheDatabaseReallyIs_data() {
     QTest::addColumn<QString>("link");     // made in the reading's folder, to the real folder
     QTest::addColumn<QString>("opened");   // the path given, in the reading's folder
     QTest::addColumn<bool>("locks");
-    QTest::newRow("the folder itself") << "" << "real/chat.db" << true;
-    QTest::newRow("link to the file") << "chat.db>real/chat.db" << "chat.db" << true;
-    QTest::newRow("link to the folder") << "folder>real" << "folder/chat.db" << true;
-    QTest::newRow("relative link, stray -wal beside it") << "chat.db>real/chat.db" << "chat.db" << true;
-    QTest::newRow("a missing folder, then ..") << "" << "missing/../real/chat.db" << true;
-    QTest::newRow("no locks on the file system") << "" << "real/chat.db" << false;
+    QTest::addColumn<int>("refusedWith");  // by the kernel's copy calls; 0: they copy
+    QTest::addColumn<qint64>("refusedAfter");
+    QTest::newRow("the folder itself") << "" << "real/chat.db" << true << 0 << 0LL;
+    QTest::newRow("link to the file") << "chat.db>real/chat.db" << "chat.db" << true << 0 << 0LL;
+    QTest::newRow("link to the folder") << "folder>real" << "folder/chat.db" << true << 0 << 0LL;
+    QTest::newRow("relative link, stray -wal beside it") << "chat.db>real/chat.db" << "chat.db" << true << 0 << 0LL;
+    QTest::newRow("a missing folder, then ..") << "" << "missing/../real/chat.db" << true << 0 << 0LL;
+    QTest::newRow("no locks on the file system") << "" << "real/chat.db" << false << 0 << 0LL;
+    QTest::newRow("another file system: EXDEV") << "" << "real/chat.db" << true << EXDEV << 0LL;
+    QTest::newRow("an older kernel: ENOSYS") << "" << "real/chat.db" << true << ENOSYS << 0LL;
+    QTest::newRow("no copy here: EOPNOTSUPP") << "" << "real/chat.db" << true << EOPNOTSUPP << 0LL;
+    QTest::newRow("EXDEV part-way") << "" << "real/chat.db" << true << EXDEV << 5000LL;
   }
   void readsWhereTheDatabaseReallyIs() {
     QFETCH(QString, link);
     QFETCH(QString, opened);
     QFETCH(bool, locks);
+    QFETCH(int, refusedWith);
+    QFETCH(qint64, refusedAfter);
     QTemporaryDir folder;
     const QDir at(folder.path());
     QVERIFY(at.mkdir("real"));
@@ -413,6 +441,8 @@ class MessagesDatabaseReaderTest : public QObject {
     if (tag.contains("stray")) QVERIFY(QFile::copy(at.filePath("real/chat.db"), at.filePath("chat.db-wal")));
     DatabaseReadingOptions options = options_;
     if (!locks) options.copies.lock = [](int, int) { return errno = ENOLCK, -1; };
+    refusal = {refusedWith, refusedAfter};
+    if (refusedWith) options.copies.copying = {refusedClone, refusingRange};
     const QString previous = QDir::currentPath();
     QVERIFY(QDir::setCurrent(folder.path()));  // the relative paths
     qint64 counted = 0;
@@ -429,6 +459,7 @@ class MessagesDatabaseReaderTest : public QObject {
     QDir::setCurrent(previous);
     QCOMPARE(counted, 4);
     QCOMPARE(messages, 4);
+    QCOMPARE(refusal.refusals, refusedWith ? 2 : 0);  // the database and its "-wal"
   }
 
   // With no room for the private copy, the picker's text says first what the
