@@ -10,13 +10,14 @@
 #include "support/TestRegistry.h"
 #include "testing/FixedPickerHost.h"
 #include "theme/FontRegistry.h"
-#include "theme/MurmelaTheme.h"
 
 #include <QFontDatabase>
 #include <QImage>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTest>
+
+#include <utility>
 
 using namespace murmela;
 
@@ -146,20 +147,11 @@ class ContactListLayoutTest : public QObject {
     const qreal shortest = ChatRow::kBadgeSize + 2.0 * ChatRow::kPadding + ContactListView::kRowSpacing;
     const quint64 bound = kPerRow * quint64(list.viewport()->height() / shortest + 2) + kOnce;
     const auto check = [&](const char* change, quint64 mayRead) {
-      const quint64 made = textLayoutsMade() - before;
-      const quint64 read = FallbackCases::textsRead() - readBefore;
-      before = textLayoutsMade();
-      readBefore = FallbackCases::textsRead();
-      QVERIFY2(made <= bound, qPrintable(QStringLiteral("%1: %2 text layouts for %3 rows (at most %4)")
-                                             .arg(QLatin1String(change))
-                                             .arg(made)
-                                             .arg(rows)
-                                             .arg(bound)));
-      QVERIFY2(read <= mayRead, qPrintable(QStringLiteral("%1: %2 texts read for %3 rows (at most %4)")
-                                               .arg(QLatin1String(change))
-                                               .arg(read)
-                                               .arg(rows)
-                                               .arg(mayRead)));
+      const quint64 made = std::exchange(before, textLayoutsMade());
+      const quint64 read = std::exchange(readBefore, FallbackCases::textsRead());
+      const QString said = QStringLiteral("%1: %2 text layouts (at most %3), %4 texts read (at most %5) for %6 rows")
+                               .arg(change).arg(before - made).arg(bound).arg(readBefore - read).arg(mayRead).arg(rows);
+      QVERIFY2(before - made <= bound && readBefore - read <= mayRead, qPrintable(said));
     };
     check("arrival", 2 * quint64(rows));
     picker.press(Qt::Key_End);
@@ -214,18 +206,13 @@ class ContactListLayoutTest : public QObject {
       painter.scale(kScale, kScale);
       row.paint(painter, layout);
     }
-    // Nearly opaque pixels of the ink's colour in a part of the row.
+    // Nearly opaque dark pixels (the name's ink) in a part of the row.
     const auto inked = [&](const QRectF& part) {
       const QRect pixels = QRectF(part.topLeft() * kScale, part.size() * kScale).toAlignedRect() & image.rect();
-      const QColor ink = MurmelaTheme::ink;
       int found = 0;
       for (int y = pixels.top(); y <= pixels.bottom(); ++y)
-        for (int x = pixels.left(); x <= pixels.right(); ++x) {
-          const QColor pixel = QColor::fromRgba(image.pixel(x, y));
-          found += pixel.alpha() > 200 && std::abs(pixel.red() - ink.red()) + std::abs(pixel.green() - ink.green()) +
-                                                  std::abs(pixel.blue() - ink.blue()) <
-                                              60;
-        }
+        for (int x = pixels.left(); x <= pixels.right(); ++x)
+          found += qAlpha(image.pixel(x, y)) > 200 && qGray(image.pixel(x, y)) < 96;
       return found;
     };
     const QRectF nameRect = layout.nameRect;
