@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <ctime>
 
 namespace murmela {
 namespace {
@@ -19,6 +20,10 @@ const QByteArray kFirstLine = "murmela-lock 1";
 // looked at this often before the start counts it as held.
 constexpr int kAttempts = 10;
 constexpr qint64 kMaxRecordBytes = 4096;
+// A lock whose record does not read was cut off between its making and its
+// writing (a power cut, or a kill where no hard link lets the record appear
+// whole); once it has stood this long, no start is still writing it.
+constexpr time_t kUnwrittenAfterSeconds = 10;
 
 struct FileId {
   dev_t device = 0;
@@ -30,6 +35,11 @@ std::optional<FileId> idOf(int fd) {
   struct stat info {};
   if (::fstat(fd, &info) != 0) return std::nullopt;
   return FileId{info.st_dev, info.st_ino};
+}
+
+bool standsUnwritten(int fd) {
+  struct stat info {};
+  return ::fstat(fd, &info) == 0 && ::time(nullptr) - info.st_mtime >= kUnwrittenAfterSeconds;
 }
 
 std::optional<FileId> idOf(const QByteArray& path) {
@@ -186,7 +196,7 @@ InstanceLock::State InstanceLock::claim(LockCall lock) {
         holder_ = self;
         return State::taken;
       case OwnerLock::unavailable:  // no locks here: the record decides
-        if (liveness != ProcessOwner::Liveness::ended) return heldBy;
+        if (holder_ ? liveness != ProcessOwner::Liveness::ended : !standsUnwritten(fd.get())) return heldBy;
         removeDeadLock(name, *id);
         continue;
     }

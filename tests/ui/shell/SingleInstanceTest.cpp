@@ -86,6 +86,7 @@ class SingleInstanceTest : public QObject {
     QTest::addRow("another machine, no locks") << noLocks << InstanceLock::recordOf(far()) << State::heldElsewhere;
     QTest::addRow("another pid namespace") << noLocks << InstanceLock::recordOf(sandboxed) << State::heldElsewhere;
     QTest::addRow("earlier form, elsewhere") << noLocks << QByteArray("1\nmurmela\nfar-away\n") << State::heldElsewhere;
+    QTest::addRow("a record cut off, no locks") << noLocks << QByteArray() << State::taken;
     QTest::addRow("earlier form, ended here")
         << noLocks << QByteArray::number(ended) + "\nmurmela\n" + QSysInfo::machineHostName().toUtf8() << State::taken;
   }
@@ -143,9 +144,12 @@ class SingleInstanceTest : public QObject {
     holder.owner.machine = QStringLiteral("0123456789abcdef");
     return holder;
   }
+  // A lock file written a minute ago.
   QString writeLock(const QByteArray& record) {
     QFile file(dir_->filePath(QStringLiteral("murmela.lock")));
-    return file.open(QIODevice::WriteOnly) && file.write(record) == record.size() ? file.fileName() : QString();
+    const bool written = file.open(QIODevice::WriteOnly) && file.write(record) == record.size() && file.flush() &&
+                         file.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime);
+    return written ? file.fileName() : QString();
   }
   std::unique_ptr<QTemporaryDir> dir_;
 };
