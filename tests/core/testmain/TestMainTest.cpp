@@ -55,16 +55,20 @@ class TestMainTest : public QObject {
 
  private Q_SLOTS:
   // A crash ends the executable at once, with one message and a failing
-  // exit, whatever class it is in.
-  void aCrashEndsTheRun_data() {
+  // exit, whatever class it is in. A run without one passes and leaves
+  // nothing in the temporary folder, also where a class logs after the
+  // folder of an earlier class went; and a signal one class ignores stays
+  // ignored in the next.
+  void endsAsItShould_data() {
     QTest::addColumn<QString>("crash");
-    QTest::addColumn<QByteArray>("message");
+    QTest::addColumn<QByteArray>("message");  // empty: no crash
+    QTest::newRow("no crash") << "" << QByteArray();
     QTest::newRow("abort in the first class") << "abort first" << QByteArray("Received signal 6 (SIGABRT)");
     QTest::newRow("abort in the second class") << "abort second" << QByteArray("Received signal 6 (SIGABRT)");
     QTest::newRow("exception escaping the second class")
         << "throw second" << QByteArray("SecondOfTwo::logsAfterTheFirstFolderWent() Caught unhandled exception");
   }
-  void aCrashEndsTheRun() {
+  void endsAsItShould() {
     QFETCH(QString, crash);
     QFETCH(QByteArray, message);
     QTemporaryDir temporary;
@@ -74,20 +78,9 @@ class TestMainTest : public QObject {
                                        .arg(run.milliseconds)
                                        .arg(run.output.size())
                                        .arg(received)));
-    QVERIFY2(run.failed, run.output.constData());
-    QCOMPARE(run.output.count(message), 1);
-    QVERIFY2(received <= 1, run.output.constData());
-  }
-
-  // A run leaves nothing in the temporary folder, also where a class logs
-  // after the folder of an earlier class went; and a signal that one class
-  // ignores stays ignored in the next.
-  void aRunEndsCleanly() {
-    QTemporaryDir temporary;
-    const Run run = runTwoClasses(QString(), temporary.path());
-    QVERIFY2(run.ended && !run.failed, run.output.constData());
-    const QStringList left = QDir(temporary.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
-    QCOMPARE(left.join(QLatin1Char(' ')), QString());
+    QVERIFY2(run.failed == !message.isEmpty() && received <= 1, run.output.constData());
+    if (!message.isEmpty()) QCOMPARE(run.output.count(message), 1);
+    else QCOMPARE(QDir(temporary.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
   }
 };
 
