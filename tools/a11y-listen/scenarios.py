@@ -276,6 +276,8 @@ def s13_refused(d, r, c):
     d.settle(4.0)
     tell(r, "a start that finds Murmela open on another machine", start)
     r.finding("focus on arrival: " + d.focus_line())
+    r.finding("tree: " + d.dump().replace("\n", " | "))
+    heard(d, r, "Tab", "Tab", 1.5)
     heard(d, r, "Return on the focused button", "Return", 2.0)
     r.finding("the refused start ended: %s" % ("yes" if c["process"].poll() is not None else "no"))
 
