@@ -83,7 +83,9 @@ QString unfitness(int parent, int fd, const QString& path, const FolderCalls& ca
   const int refused = calls.changeMode(fd, 0700) == 0 ? 0 : errno;
   if (calls.stat(fd, &info) != 0) return unreadable();
   if ((info.st_mode & 077) == 0) return {};
-  if (refused == 0 || keepsNoPermissions(fd, calls))
+  // Refused a mode change of a folder of its own (EPERM from a FUSE file
+  // system, ENOTSUP): its file system keeps none.
+  if (refused == 0 || refused == EPERM || refused == EOPNOTSUPP || keepsNoPermissions(fd, calls))
     return noPermissionsKept(path, QStringLiteral("stays open to other users (mode %1) when set to 0700")
                                        .arg(modeText(info.st_mode)));
   return QStringLiteral("The folder %1 is open to other users (mode %2) and could not be closed to them: %3.")

@@ -60,6 +60,7 @@ class PrivateFolderTest : public QObject {
     QTest::newRow("open to others, closed") << 0u << false << -1 << false << QString();
     QTest::newRow("open to others, the mode stays") << 0u << false << 0 << false << stays;
     QTest::newRow("open to others, vfat refuses") << 0u << false << EPERM << true << stays;
+    QTest::newRow("open to others, a FUSE mount refuses") << 0u << false << EPERM << false << stays;
     QTest::newRow("open to others, read-only") << 0u << false << EROFS << false
                                                << "is open to other users (mode 0755) and could not be closed to "
                                                   "them: Read-only file system.";
