@@ -122,6 +122,34 @@ def failed_run(app, orca, heard):
     app.tab_to("Copy log", BUTTON)
 
 
+# A lock that Murmela open on another machine sharing this home left.
+ELSEWHERE_LOCK = ("murmela-lock 1\nmachine=0123456789abcdef\nboot=fedcba9876543210\npid-namespace=4026531836\n"
+                  "pid=4242\nstart-ticks=0\nhost=studio-mac\nsince=2026-12-12T23:30:00Z\nflock=held\n")
+
+
+def refused_start(args, session, display, orca):
+    """A start that finds Murmela open on another machine: a window says so (where, since when, and
+    the lock file to remove), once, and Return on its Quit ends the start with status 1."""
+    import a11y_tree
+    home = os.path.join(args.work, "home-refused")
+    write_world(args, home)
+    folder = os.path.join(home, "data", "murmela-app")
+    os.makedirs(folder, mode=0o700, exist_ok=True)
+    with open(os.path.join(folder, "murmela.lock"), "w") as lock:
+        lock.write(ELSEWHERE_LOCK)
+    heard = orca.mark()
+    process = session.start("murmela-refused", [args.app], env=app_environment(home, display))
+    app = a11y_tree.Application("Murmela", display, 60 * args.slow, args.keys_only)
+    app.wait("the refusal's Quit", lambda: app.find("Quit", BUTTON))
+    orca.heard_once("a refused start", heard, "*Murmela cannot start*", 80)
+    orca.heard_once("a refused start", heard, "Murmela is already open on the machine*studio-mac*since*murmela.lock*",
+                    600)
+    app.key("Return")
+    wait_for("the refused start to end", lambda: process.poll() is not None, 30 * args.slow)
+    if process.returncode != 1:
+        raise WalkError("the refused start ended with status %s, not 1" % process.returncode)
+
+
 def walk(app, say, shoot, backend, orca):
     """The steps, first launch to My Shares; each screen checked against its table."""
     def screen(key):
@@ -352,6 +380,13 @@ def inner(args):
         session.start("murmela-many", [args.app, "-messagesDB", many_chats(database, MANY), "-shareAPIBaseURL",
                                        args.backend_url], env=app_environment(many_home, display))
         many_picker(a11y_tree.Application("Murmela", display, 60 * args.slow, args.keys_only), say, orca, events)
+        many = dict(session.processes)["murmela-many"]
+        many.terminate()
+        many.wait()
+        wait_for("the launch with many chats off the bus", lambda: not a11y_tree.Application._find("Murmela"),
+                 30 * args.slow)
+        refused_start(args, session, display, orca)
+        say("the refused start said why and ended")
         orca.verdict()
         say("walk done")
         return 0

@@ -1,124 +1,174 @@
 #include "common/InstanceLock.h"
 
+#include "common/LockFiles.h"
+
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QList>
 #include <QSysInfo>
+#include <QThread>
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <ctime>
 
 namespace murmela {
 namespace {
 
+using namespace LockFiles;
+
 const QByteArray kFirstLine = "murmela-lock 1";
-// A lock that keeps changing under a start (others taking and leaving it) is
-// looked at this often before the start counts it as held.
-constexpr int kAttempts = 10;
-constexpr qint64 kMaxRecordBytes = 4096;
-// A lock whose record does not read was cut off between its making and its
-// writing (a power cut, or a kill where no hard link lets the record appear
-// whole); once it has stood this long, no start is still writing it.
-constexpr time_t kUnwrittenAfterSeconds = 10;
+// A lock that keeps changing under a start (others taking and leaving it, a
+// takeover under way) is looked at this often, this far apart, before the
+// start counts it as held.
+constexpr int kAttempts = 20;
+constexpr int kAttemptPauseMs = 25;
+const QString kTakeover = QStringLiteral(".takeover-");
 
-struct FileId {
-  dev_t device = 0;
-  ino_t inode = 0;
-  bool operator==(const FileId&) const = default;
-};
-
-std::optional<FileId> idOf(int fd) {
-  struct stat info {};
-  if (::fstat(fd, &info) != 0) return std::nullopt;
-  return FileId{info.st_dev, info.st_ino};
+// A hash of a machine known by an id or a name, as ProcessOwner names one.
+QString machineOf(const QByteArray& id) {
+  return QString::fromLatin1(QCryptographicHash::hash(id, QCryptographicHash::Sha256).toHex().left(16));
 }
 
-bool standsUnwritten(int fd) {
-  struct stat info {};
-  return ::fstat(fd, &info) == 0 && ::time(nullptr) - info.st_mtime >= kUnwrittenAfterSeconds;
+// The name of the program running as `pid`, as the previous versions read
+// it: the file /proc/<pid>/exe leads to. Empty where it cannot be read.
+QString programOf(long long pid) {
+  QString target = QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid));
+  target.remove(QStringLiteral(" (deleted)"));
+  return QFileInfo(target).fileName();
 }
 
-std::optional<FileId> idOf(const QByteArray& path) {
-  struct stat info {};
-  if (::lstat(path.constData(), &info) != 0) return std::nullopt;
-  return FileId{info.st_dev, info.st_ino};
-}
-
-QByteArray readRecord(int fd) {
-  QByteArray bytes(kMaxRecordBytes, Qt::Uninitialized);
-  qint64 size = 0;
-  while (size < kMaxRecordBytes) {
-    const ssize_t read = ::pread(fd, bytes.data() + size, size_t(kMaxRecordBytes - size), off_t(size));
-    if (read < 0 && errno == EINTR) continue;
-    if (read <= 0) break;
-    size += read;
-  }
-  bytes.truncate(size);
-  return bytes;
-}
-
-// The machine of a host that is known only by its name, as ProcessOwner names
-// a machine without a machine id.
-QString machineOfHost(const QString& host) {
-  return QString::fromLatin1(
-      QCryptographicHash::hash("host:" + host.toUtf8(), QCryptographicHash::Sha256).toHex().left(16));
-}
-
-// The previous versions' form: "<pid>\n<application>\n<host name>\n…".
+// The previous versions' form: "<pid>\n<program>\n<host name>\n<machine id>\n
+// <boot id>\n" (the last two only from later ones).
 std::optional<InstanceLock::Holder> holderOfEarlierForm(const QList<QByteArray>& lines) {
   if (lines.isEmpty()) return std::nullopt;
   const QString pid = QString::fromLatin1(lines.front());
-  const QString host = QString::fromUtf8(lines.value(2));
   std::optional<ProcessOwner> owner = ownerFromName(pid);
   if (!owner || ProcessOwner::fromNameTag(pid)) return std::nullopt;
-  if (!host.isEmpty() && host != QSysInfo::machineHostName()) {
-    owner->machine = machineOfHost(host);
+  const QString host = QString::fromUtf8(lines.value(2));
+  const QByteArray machineId = lines.value(3).trimmed();
+  const QByteArray bootId = lines.value(4).trimmed();
+  if (!machineId.isEmpty())
+    owner->machine = machineOf(machineId);
+  else if (!host.isEmpty() && host != QSysInfo::machineHostName())
+    owner->machine = machineOf("host:" + host.toUtf8());
+  if (!bootId.isEmpty())
+    owner->boot = QString::fromLatin1(QByteArray(bootId).replace('-', QByteArray()).toLower().left(16));
+  else if (owner->machine != ProcessOwner::current().machine)
     owner->boot.clear();
-    owner->pidNamespace.clear();
-  }
-  return InstanceLock::Holder{*owner, host, {}};
+  if (owner->machine != ProcessOwner::current().machine) owner->pidNamespace.clear();
+  return InstanceLock::Holder{*owner, host, {}, true, QString::fromUtf8(lines.value(1))};
 }
 
-// Writes our record into a fresh file of its own, flocked where locks work,
-// and links it into place: the lock appears whole and already held. A file
-// system without hard links gets the file made exclusively in place.
-enum class Made { made, exists, failed };
-Made makeLock(const QByteArray& path, const QByteArray& record, LockCall lock, FileDescriptor& out) {
-  const QByteArray fresh = path + '.' + ProcessOwner::current().nameTag().toLatin1() + ".new";
-  FileDescriptor fd(::open(fresh.constData(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600));
-  if (!fd.isOpen()) return Made::failed;
-  bool linked = takeOwnerLock(fd.get(), lock) != OwnerLock::failed && writeAll(fd.get(), record) == 0 &&
-                ::link(fresh.constData(), path.constData()) == 0;
+// Whether the holder of a lock is proven gone. `freeLock`: this start could
+// flock the lock.
+bool provenEnded(const InstanceLock::Holder& holder, bool freeLock) {
+  if (freeLock && holder.flocked && freeLockProvesEnded(holder.owner)) return true;
+  switch (holder.owner.liveness()) {
+    case ProcessOwner::Liveness::ended:
+      return true;
+    case ProcessOwner::Liveness::running: {
+      if (holder.program.isEmpty()) return false;
+      const QString program = programOf(holder.owner.pid);
+      return !program.isEmpty() && program != holder.program;
+    }
+    case ProcessOwner::Liveness::unknown:
+      return false;
+  }
+  return false;
+}
+
+// Whether a file that records `holder` (none where it does not read) was
+// left by a start that ended.
+bool leftByEndedStart(const std::optional<InstanceLock::Holder>& holder, int fd) {
+  return holder ? provenEnded(*holder, false) : standsUnwritten(fd);
+}
+
+InstanceLock::State heldBy(const std::optional<InstanceLock::Holder>& holder) {
+  return holder && holder->owner.liveness() == ProcessOwner::Liveness::unknown ? InstanceLock::State::heldElsewhere
+                                                                               : InstanceLock::State::heldHere;
+}
+
+// The takeover claims of one dead lock: "<lock>.takeover-<its key>.<n>".
+struct Claims {
+  QByteArray base;  // up to the number
+  QDir folder;
+  QString prefix;  // the base's file name
+
+  Claims(const QByteArray& path, const FileId& dead, const QByteArray& record)
+      : folder(QFileInfo(QFile::decodeName(path)).absolutePath()) {
+    const QByteArray key = QCryptographicHash::hash(record + QByteArray::number(qulonglong(dead.device)) + ':' +
+                                                        QByteArray::number(qulonglong(dead.inode)),
+                                                    QCryptographicHash::Sha256)
+                               .toHex()
+                               .left(16);
+    base = path + kTakeover.toLatin1() + key + '.';
+    prefix = QFileInfo(QFile::decodeName(base)).fileName();
+  }
+  int newest() const {
+    int top = 0;
+    for (const QString& name : folder.entryList({prefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden)) {
+      bool ok = false;
+      const int number = QStringView(name).mid(prefix.size()).toInt(&ok);
+      if (ok) top = std::max(top, number);
+    }
+    return top;
+  }
+  QByteArray numbered(int number) const { return base + QByteArray::number(number); }
+  void removeAll() const {
+    for (const QString& name : folder.entryList({prefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden))
+      if (!name.endsWith(QLatin1String(".new"))) ::unlink(QFile::encodeName(folder.filePath(name)).constData());
+  }
+};
+
+enum class Takeover { taken, lookAgain, failed };
+
+// Takes over the dead lock at `path`, the file `dead` that read `record`,
+// where no locks tell: under a claim of its own, which no other start holds
+// while its maker lives, a start checks that the lock is still that file and
+// replaces it.
+Takeover takeOverDeadLock(const QByteArray& path, const FileId& dead, const QByteArray& record,
+                          const std::function<QByteArray(bool)>& ours, LockCall lock, Making& made) {
+  const Claims claims(path, dead, record);
+  const int newest = claims.newest();
+  if (newest > 0) {
+    const FileDescriptor claim(::open(claims.numbered(newest).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+    if (!claim.isOpen()) return Takeover::lookAgain;  // its takeover is done
+    if (!leftByEndedStart(InstanceLock::holderOf(readRecord(claim.get())), claim.get()))
+      return Takeover::lookAgain;  // under way
+  }
+  const Making claim = makeWhole(claims.numbered(newest + 1), ours, lock);
+  if (claim.made != Made::made) return claim.made == Made::exists ? Takeover::lookAgain : Takeover::failed;
+  const QByteArray ourClaim = claims.numbered(newest + 1);
+  const FileDescriptor now(::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+  if (!now.isOpen() || idOf(now.get()) != dead || readRecord(now.get()) != record) {
+    ::unlink(ourClaim.constData());
+    return Takeover::lookAgain;  // taken over meanwhile
+  }
+  ::unlink(path.constData());
+  made = makeWhole(path, ours, lock);
   const int error = errno;
-  ::unlink(fresh.constData());
-  if (linked) {
-    out = std::move(fd);
-    return Made::made;
-  }
-  if (error == EEXIST) return Made::exists;
-  if (error != EPERM && error != EOPNOTSUPP && error != ENOSYS) return Made::failed;
-  fd.reset(::open(path.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
-  if (!fd.isOpen()) return errno == EEXIST ? Made::exists : Made::failed;
-  if (takeOwnerLock(fd.get(), lock) == OwnerLock::failed || writeAll(fd.get(), record) != 0) {
-    ::unlink(path.constData());
-    return Made::failed;
-  }
-  out = std::move(fd);
-  return Made::made;
+  claims.removeAll();
+  errno = error;
+  if (made.made == Made::failed) return Takeover::failed;
+  return made.made == Made::made ? Takeover::taken : Takeover::lookAgain;
 }
 
-// Removes the dead owner's lock `dead` found at `path`. Only the start that
-// moves that very file aside removes it; one that moved a lock another start
-// has just made in its place puts that one back.
-void removeDeadLock(const QByteArray& path, const FileId& dead) {
-  const QByteArray aside = path + '.' + ProcessOwner::current().nameTag().toLatin1() + ".ended";
-  if (::rename(path.constData(), aside.constData()) != 0) return;  // another start moved it first
-  if (idOf(aside) != dead) ::link(aside.constData(), path.constData());
-  ::unlink(aside.constData());
+// The maker that "<lock>.<name tag>.new" (or ".ended", which earlier versions
+// made) records; none for other names.
+std::optional<ProcessOwner> makerOfOwnName(const QString& name) {
+  for (const QLatin1String suffix : {QLatin1String(".new"), QLatin1String(".ended")}) {
+    if (!name.endsWith(suffix)) continue;
+    const QString stem = name.chopped(suffix.size());
+    qsizetype start = stem.size();
+    for (int field = 0; field < 4 && start > 0; ++field)  // a name tag has four fields
+      start = stem.lastIndexOf(QLatin1Char('.'), start - 1);
+    return start > 0 ? ProcessOwner::fromNameTag(QStringView(stem).mid(start + 1)) : std::nullopt;
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -129,6 +179,7 @@ InstanceLock& InstanceLock::operator=(InstanceLock&& other) noexcept {
   if (this == &other) return *this;
   release();
   state_ = other.state_;
+  error_ = other.error_;
   path_ = std::move(other.path_);
   holder_ = std::move(other.holder_);
   fd_ = std::move(other.fd_);
@@ -147,62 +198,91 @@ InstanceLock InstanceLock::take(const QString& path, LockCall lock) {
   InstanceLock result;
   result.path_ = path;
   result.state_ = result.claim(lock);
+  if (result.state_ == State::failed) result.error_ = errno;
+  if (result.state_ == State::taken) result.sweepLeftovers(lock);
   return result;
 }
 
 InstanceLock::State InstanceLock::claim(LockCall lock) {
   const QByteArray name = QFile::encodeName(path_);
-  const ProcessOwner& here = ProcessOwner::current();
-  const Holder self{here, QSysInfo::machineHostName(),
-                    QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch(), Qt::UTC)};
-  const QByteArray record = recordOf(self);
+  Holder self{ProcessOwner::current(),
+              QSysInfo::machineHostName(),
+              QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch(), Qt::UTC),
+              true,
+              {}};
+  const auto ours = [&self](bool locked) {
+    self.flocked = locked;
+    return recordOf(self);
+  };
+  const auto taken = [this, &self](FileDescriptor fd) {
+    fd_ = std::move(fd);
+    holder_ = self;
+    return State::taken;
+  };
 
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    if (attempt > 0) QThread::msleep(kAttemptPauseMs);
     FileDescriptor fd(::open(name.constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW));
     if (!fd.isOpen()) {
       if (errno != ENOENT) return State::failed;
-      switch (makeLock(name, record, lock, fd)) {
-        case Made::made:
-          fd_ = std::move(fd);
-          holder_ = self;
-          return State::taken;
-        case Made::exists:
-          continue;
-        case Made::failed:
-          return State::failed;
-      }
+      Making made = makeWhole(name, ours, lock);
+      if (made.made == Made::failed) return State::failed;
+      if (made.made == Made::made) return taken(std::move(made.fd));
+      continue;
     }
     const std::optional<FileId> id = idOf(fd.get());
     const OwnerLock locked = takeOwnerLock(fd.get(), lock);
-    const int lockError = errno;
-    holder_ = holderOf(readRecord(fd.get()));
-    if (locked == OwnerLock::failed && lockError != EWOULDBLOCK) return State::failed;
+    const QByteArray record = readRecord(fd.get());
+    holder_ = holderOf(record);
     if (!id || idOf(name) != id) continue;  // removed or replaced meanwhile: look again
-    const ProcessOwner::Liveness liveness = holder_ ? holder_->owner.liveness(here) : ProcessOwner::Liveness::unknown;
-    const State heldBy =
-        holder_ && liveness == ProcessOwner::Liveness::unknown ? State::heldElsewhere : State::heldHere;
-
     switch (locked) {
-      case OwnerLock::failed:  // its holder has it flocked
-        return heldBy;
+      case OwnerLock::busy:  // its holder has it flocked
+        return heldBy(holder_);
       case OwnerLock::held:
-        // Nobody here holds it; still, an owner that took it while the file
-        // system gave no locks (NFS before its lock daemon came back) holds
-        // none, and another machine's locks may not reach this one's: only an
-        // owner proven ended (or none that reads) gives it up.
-        if (holder_ && liveness != ProcessOwner::Liveness::ended) return heldBy;
-        if (::ftruncate(fd.get(), 0) != 0 || writeAll(fd.get(), record) != 0) return State::failed;
-        fd_ = std::move(fd);
-        holder_ = self;
-        return State::taken;
-      case OwnerLock::unavailable:  // no locks here: the record decides
-        if (holder_ ? liveness != ProcessOwner::Liveness::ended : !standsUnwritten(fd.get())) return heldBy;
-        removeDeadLock(name, *id);
-        continue;
+        // Nobody on this kernel holds it flocked; an owner that took it
+        // without (NFS before its lock daemon came back), or on another
+        // kernel whose locks do not reach this one, decides by its record.
+        if (holder_ && !provenEnded(*holder_, true)) return heldBy(holder_);
+        if (::ftruncate(fd.get(), 0) != 0 || writeAll(fd.get(), ours(true)) != 0) return State::failed;
+        return taken(std::move(fd));
+      case OwnerLock::unavailable: {  // no locks here: the record decides
+        if (!leftByEndedStart(holder_, fd.get())) return heldBy(holder_);
+        Making made;
+        switch (takeOverDeadLock(name, *id, record, ours, lock, made)) {
+          case Takeover::taken:
+            return taken(std::move(made.fd));
+          case Takeover::lookAgain:
+            continue;
+          case Takeover::failed:
+            return State::failed;
+        }
+        break;
+      }
     }
   }
   holder_.reset();
   return State::heldHere;
+}
+
+void InstanceLock::sweepLeftovers(LockCall lock) const {
+  const QFileInfo lockFile(path_);
+  const QDir folder = lockFile.absoluteDir();
+  const QString prefix = lockFile.fileName() + QLatin1Char('.');
+  for (const QString& name : folder.entryList({prefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden)) {
+    const QByteArray path = QFile::encodeName(folder.filePath(name));
+    const FileDescriptor fd(::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+    if (!fd.isOpen()) continue;
+    bool ended = false;
+    if (const std::optional<ProcessOwner> maker = makerOfOwnName(name)) {
+      // Flocked by its maker from the start where locks work; still, one
+      // just made may not be yet.
+      ended = maker->liveness() == ProcessOwner::Liveness::ended ||
+              (standsUnwritten(fd.get()) && isLeftByEndedProcess(fd.get(), maker, lock));
+    } else if (QStringView(name).mid(prefix.size() - 1).startsWith(kTakeover)) {
+      ended = leftByEndedStart(holderOf(readRecord(fd.get())), fd.get());
+    }
+    if (ended) ::unlink(path.constData());
+  }
 }
 
 QByteArray InstanceLock::recordOf(const Holder& holder) {
@@ -219,6 +299,7 @@ QByteArray InstanceLock::recordOf(const Holder& holder) {
   field("start-ticks", QString::number(holder.owner.startTicks));
   field("host", holder.hostName);
   field("since", holder.since.toUTC().toString(Qt::ISODate));
+  field("flock", holder.flocked ? QStringLiteral("held") : QStringLiteral("none"));
   return text;
 }
 
@@ -246,6 +327,8 @@ std::optional<InstanceLock::Holder> InstanceLock::holderOf(const QByteArray& rec
       holder.hostName = value;
     else if (key == "since")
       holder.since = QDateTime::fromString(value, Qt::ISODate);
+    else if (key == "flock")
+      holder.flocked = value != QLatin1String("none");
   }
   if (!pidRead || holder.owner.machine.isEmpty()) return std::nullopt;
   return holder;

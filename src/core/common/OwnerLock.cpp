@@ -3,18 +3,12 @@
 #include <cerrno>
 
 namespace murmela {
-namespace {
-
-bool locksUnavailable(int error) { return error == ENOLCK || error == ENOSYS || error == EOPNOTSUPP; }
-
-}  // namespace
-
 OwnerLock takeOwnerLock(int fd, LockCall lock) {
   int result = 0;
   while ((result = lock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
   }
   if (result == 0) return OwnerLock::held;
-  return locksUnavailable(errno) ? OwnerLock::unavailable : OwnerLock::failed;
+  return errno == EWOULDBLOCK ? OwnerLock::busy : OwnerLock::unavailable;
 }
 
 std::optional<ProcessOwner> ownerFromName(QStringView text) {
@@ -28,14 +22,16 @@ std::optional<ProcessOwner> ownerFromName(QStringView text) {
   return here;
 }
 
+bool freeLockProvesEnded(const ProcessOwner& lockedBy) { return lockedBy.onKernelOf(ProcessOwner::current()); }
+
 bool isLeftByEndedProcess(int lockFd, const std::optional<ProcessOwner>& owner, LockCall lock) {
   if (lockFd >= 0) {
     switch (takeOwnerLock(lockFd, lock)) {
       case OwnerLock::held:
-        return true;
-      case OwnerLock::failed:
-        if (errno == EWOULDBLOCK) return false;  // its maker holds it
+        if (!owner || freeLockProvesEnded(*owner)) return true;
         break;
+      case OwnerLock::busy:
+        return false;  // its maker holds it
       case OwnerLock::unavailable:
         break;
     }

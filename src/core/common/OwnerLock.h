@@ -27,9 +27,10 @@ inline constexpr LockCall kSystemLock = ::flock;
 
 enum class OwnerLock {
   held,         // taken; held until the descriptor closes
-  unavailable,  // the file system has no locks (ENOLCK: NFS without its lock
-                // daemon; ENOSYS; EOPNOTSUPP): the maker goes on unlocked
-  failed,       // anything else (errno says what)
+  busy,         // another open file holds it (EWOULDBLOCK)
+  unavailable,  // any other failure: the file system gives no locks here
+                // (ENOLCK: NFS without its lock daemon; ENOSYS; EOPNOTSUPP;
+                // EIO on some FUSE mounts), and the maker goes on unlocked
 };
 // Takes the maker's lock on `fd` without waiting.
 OwnerLock takeOwnerLock(int fd, LockCall lock = kSystemLock);
@@ -40,14 +41,20 @@ OwnerLock takeOwnerLock(int fd, LockCall lock = kSystemLock);
 // it. None for any other text.
 std::optional<ProcessOwner> ownerFromName(QStringView text);
 
+// Whether a lock that `lockedBy` made and this process could take proves it
+// gone: only on the kernel it ran on (another machine's locks on a shared
+// file system stay on that machine), and only where it took the lock.
+bool freeLockProvesEnded(const ProcessOwner& lockedBy);
+
 // Whether what a process made was left by one that is gone. `lockFd`: its
 // lock file opened for reading, or -1 where there is none (a maker that
-// never locks, or died before it made one). A lock that can be taken says
-// gone (and stays held on `lockFd`, so the sweep removes under it); one held
-// by another says alive. Where the lock cannot tell (no lock file, a file
-// system without locks), `owner` must be proven gone (ProcessOwner::
-// liveness() says ended): an owner on another machine or in another pid
-// namespace, which nothing here can see, never is, nor is an unknown one.
+// never locks, or died before it made one). A lock of this kernel's that can
+// be taken says gone (and stays held on `lockFd`, so the sweep removes under
+// it); one held by another says alive. Where the lock cannot tell (no lock
+// file, a file system without locks, a maker of another kernel), `owner` must
+// be proven gone (ProcessOwner::liveness() says ended): an owner on another
+// machine or in a pid namespace nothing here can see never is, nor is an
+// unknown one.
 bool isLeftByEndedProcess(int lockFd, const std::optional<ProcessOwner>& owner, LockCall lock = kSystemLock);
 
 }  // namespace murmela

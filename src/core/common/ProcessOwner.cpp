@@ -1,6 +1,7 @@
 #include "common/ProcessOwner.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSysInfo>
@@ -36,17 +37,16 @@ QString readBoot() {
   return QString::fromLatin1(id.toLower().left(kShortHex));
 }
 
-QString readPidNamespace() {
+QString pidNamespaceAt(const QByteArray& process) {
   struct stat info {};
-  if (::stat("/proc/self/ns/pid", &info) != 0) return {};
+  if (::stat("/proc/" + process + "/ns/pid", &info) != 0) return {};
   return QString::number(qulonglong(info.st_ino));
 }
 
-}  // namespace
+QString readPidNamespace() { return pidNamespaceAt("self"); }
 
-long long processStartTicks(long long pid) {
-  if (pid <= 0) return 0;
-  QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+long long startTicksAt(const QString& process) {
+  QFile stat(QStringLiteral("/proc/%1/stat").arg(process));
   if (!stat.open(QIODevice::ReadOnly)) return 0;
   const QByteArray line = stat.readAll();
   // "<pid> (<name>) <state> …": the name may hold spaces and brackets, so the
@@ -61,23 +61,71 @@ long long processStartTicks(long long pid) {
   return ok ? ticks : 0;
 }
 
+// This process's start. Read through "self": a process in a pid namespace of
+// its own whose /proc is still its parent's (unshare -p without a /proc of
+// its own) finds another process at its own pid there.
+long long ownStartTicks() { return startTicksAt(QStringLiteral("self")); }
+
+// The id, in its own pid namespace, of the process /proc lists as `process`:
+// the last of its "NSpid" ids; 0 where it cannot be read.
+long long innermostPid(const QByteArray& process) {
+  QFile status(QString::fromLatin1("/proc/" + process + "/status"));
+  if (!status.open(QIODevice::ReadOnly)) return 0;
+  for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine()) {
+    if (!line.startsWith("NSpid:")) continue;
+    const QList<QByteArray> ids = line.mid(6).simplified().split(' ');
+    return ids.isEmpty() ? 0 : ids.back().toLongLong();
+  }
+  return 0;
+}
+
+// Looks for `owner` among the processes this /proc shows of its pid
+// namespace: where none of them is in that namespace, it is not one below
+// this one (or it has ended, which nothing tells from a sibling's).
+ProcessOwner::Liveness livenessInNamespaceBelow(const ProcessOwner& owner) {
+  QDir proc(QStringLiteral("/proc"));
+  bool namespaceSeen = false;
+  for (const QString& entry : proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    if (entry.isEmpty() || !entry.front().isDigit()) continue;
+    const QByteArray process = entry.toLatin1();
+    if (pidNamespaceAt(process) != owner.pidNamespace) continue;
+    namespaceSeen = true;
+    if (innermostPid(process) != owner.pid) continue;
+    const long long started = startTicksAt(entry);
+    if (owner.startTicks != 0 && started != 0 && started != owner.startTicks) continue;  // a later one took the id
+    return ProcessOwner::Liveness::running;
+  }
+  return namespaceSeen ? ProcessOwner::Liveness::ended : ProcessOwner::Liveness::unknown;
+}
+
+}  // namespace
+
+long long processStartTicks(long long pid) { return pid > 0 ? startTicksAt(QString::number(pid)) : 0; }
+
 const ProcessOwner& ProcessOwner::current() {
-  static ProcessOwner owner{readMachine(), readBoot(), readPidNamespace(), ::getpid(), processStartTicks(::getpid())};
+  static ProcessOwner owner{readMachine(), readBoot(), readPidNamespace(), ::getpid(), ownStartTicks()};
   // A child forked without exec (a test's, a helper's) inherits this object
   // but is another process, perhaps in a pid namespace of its own: it reads
   // its own. Until a fork the object is only read.
   if (const pid_t pid = ::getpid(); owner.pid != pid) {
     owner.pid = pid;
-    owner.startTicks = processStartTicks(pid);
+    owner.startTicks = ownStartTicks();
     owner.pidNamespace = readPidNamespace();
   }
   return owner;
 }
 
+bool ProcessOwner::onKernelOf(const ProcessOwner& here) const {
+  // Without a boot id, only the machine and its one kernel are known.
+  return boot == here.boot && (!boot.isEmpty() || machine == here.machine);
+}
+
 ProcessOwner::Liveness ProcessOwner::liveness(const ProcessOwner& here) const {
-  if (machine != here.machine) return Liveness::unknown;
-  if (boot != here.boot) return Liveness::ended;  // the machine started again since
-  if (pidNamespace != here.pidNamespace) return Liveness::unknown;
+  if (!onKernelOf(here)) return machine == here.machine ? Liveness::ended : Liveness::unknown;  // booted since
+  if (pidNamespace != here.pidNamespace) {
+    if (pidNamespace.isEmpty() || here.pidNamespace.isEmpty()) return Liveness::unknown;
+    return livenessInNamespaceBelow(*this);
+  }
   if (pid <= 0 || pid != static_cast<pid_t>(pid)) return Liveness::ended;  // no process has such an id
   if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) return Liveness::ended;
   if (startTicks != 0) {

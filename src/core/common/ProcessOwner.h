@@ -32,13 +32,22 @@ struct ProcessOwner {
   static const ProcessOwner& current();
 
   enum class Liveness {
-    ended,    // proven gone: same machine and namespace and no such process, or the machine booted since
-    running,  // a process of that id (and start) lives here, in this namespace
-    unknown,  // another machine, or another pid namespace: nothing here can tell
+    ended,    // proven gone: no such process on this kernel, or the machine booted since
+    running,  // a process of that id (and start) lives on this kernel
+    unknown,  // another machine, or a pid namespace this one cannot see: nothing here can tell
   };
   // How the owner's process looks from `here` (the current process unless a
-  // test says otherwise).
+  // test says otherwise). A pid namespace below this one (a sandbox started
+  // from here) shows its processes in /proc, and is looked at there.
   Liveness liveness(const ProcessOwner& here = current()) const;
+
+  // Whether the owner ran on the kernel `here` runs on: the same boot, which
+  // every container and sandbox on one kernel shares whatever its machine id.
+  // Locks taken with flock on this kernel are seen by every process on it.
+  bool onKernelOf(const ProcessOwner& here = current()) const;
+  // Whether the owner ran on the machine `here` runs on: its machine id, or
+  // its kernel where a container has a machine id of its own.
+  bool onMachineOf(const ProcessOwner& here = current()) const { return machine == here.machine || onKernelOf(here); }
 
   // A form for file names, "<pid>.<namespace>.<boot>.<machine>" (no "-",
   // "/" or white space); the start is left out.

@@ -152,8 +152,8 @@ bool PrivateDatabaseCopy::place(const Sources& sources, const Options& options) 
   }
   const QString folder = QDir(copies_.path()).filePath(folderName_);
   lock_.reset(::openat(folder_.get(), kLockName, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-  const OwnerLock lock = lock_.isOpen() ? takeOwnerLock(lock_.get(), options.lock) : OwnerLock::failed;
-  if (lock == OwnerLock::failed) {
+  const OwnerLock lock = lock_.isOpen() ? takeOwnerLock(lock_.get(), options.lock) : OwnerLock::unavailable;
+  if (!lock_.isOpen() || lock == OwnerLock::busy) {
     failure_ = QStringLiteral("The copy in %1 could not be locked: %2.").arg(folder, FileSystem::describeErrno(errno));
     return false;
   }

@@ -39,7 +39,7 @@ QString RuntimeDownloadStaging::create() {
   if (!file_.isOpen()) return describe(errno, QStringLiteral("create"));
   // Taken at once: until then a start elsewhere would count the file as
   // abandoned. Without locks on this file system, the name tells.
-  if (takeOwnerLock(file_.get(), lock_) == OwnerLock::failed) return describe(errno, QStringLiteral("lock"));
+  if (takeOwnerLock(file_.get(), lock_) == OwnerLock::busy) return describe(errno, QStringLiteral("lock"));
   return {};
 }
 

@@ -32,12 +32,12 @@ std::mutex& fileLock() {
 // Each read-change-write also holds "shares.json.lock" beside the file, so a
 // second process (another instance, a tool) never writes over a change it did
 // not read. Without a folder (or where it cannot be made) nothing is locked.
-// Where the file system gives no locks (ENOLCK, ENOSYS, EOPNOTSUPP), FileLock
-// holds nothing and the change goes on unlocked: the application's one-
-// instance guard (InstanceLock on "murmela.lock", judged by its recorded
-// owner where flock fails) still refuses every second start of the same
+// Where flock fails (ENOLCK, ENOSYS, EOPNOTSUPP, EIO: any error but a wait),
+// FileLock holds nothing and the change goes on unlocked: the application's
+// one-instance guard (InstanceLock on "murmela.lock", judged by its recorded
+// owner wherever flock fails) still refuses every second start of the same
 // application folder, so no second writer of this file runs
-// (SingleInstanceTest::heldUntilItsHolderEnds, "no locks, running").
+// (SingleInstanceTest::heldUntilItsHolderEnds, its "no locks" and "EIO" rows).
 std::optional<FileLock> lockAcrossProcesses(bool makeFolder) {
   const std::optional<QString> folder = AppPaths::appFolder();
   if (!folder || (makeFolder ? bool(FileSystem::createPrivateFolders(*folder)) : !QFileInfo(*folder).isDir()))

@@ -1,5 +1,6 @@
 #include "shell/SingleInstance.h"
 
+#include "common/AnalysisLogger.h"
 #include "common/AppPaths.h"
 #include "common/FileSystem.h"
 
@@ -36,8 +37,24 @@ SingleInstance::~SingleInstance() = default;
 
 SingleInstance::Claim SingleInstance::claim() {
   const std::optional<QString> folder = AppPaths::appFolder();
-  if (!folder || FileSystem::createPrivateFolders(*folder)) return Claim::unguarded;
-  lock_ = InstanceLock::take(QDir(*folder).filePath(QStringLiteral("murmela.lock")), lockCall_);
+  if (!folder) {
+    AnalysisLogger::log(
+        QStringLiteral("SingleInstance: no application folder; Murmela runs without the guard that "
+                       "refuses a second start."));
+    return Claim::unguarded;
+  }
+  const QString lockPath = QDir(*folder).filePath(QStringLiteral("murmela.lock"));
+  QString failure;
+  if (const std::error_code made = FileSystem::createPrivateFolders(*folder))
+    failure = FileSystem::describe(made);
+  else if ((lock_ = InstanceLock::take(lockPath, lockCall_)).state() == InstanceLock::State::failed)
+    failure = FileSystem::describeErrno(lock_.error());
+  if (!failure.isEmpty()) {
+    AnalysisLogger::log(QStringLiteral("SingleInstance: the lock %1 could not be made: %2. Murmela runs without the "
+                                       "guard that refuses a second start.")
+                            .arg(lockPath, failure));
+    return Claim::unguarded;
+  }
   const QString socketPath = socketPathFor(*folder);
   switch (lock_.state()) {
     case InstanceLock::State::taken:
@@ -48,7 +65,7 @@ SingleInstance::Claim SingleInstance::claim() {
     case InstanceLock::State::heldElsewhere: {
       // Another pid namespace of this machine may share the runtime folder.
       const std::optional<InstanceLock::Holder>& holder = lock_.holder();
-      const bool thisMachine = holder && holder->owner.machine == ProcessOwner::current().machine;
+      const bool thisMachine = holder && holder->owner.onMachineOf();
       return thisMachine && askToActivate(socketPath) ? Claim::handedOver : Claim::heldElsewhere;
     }
     case InstanceLock::State::heldHere:

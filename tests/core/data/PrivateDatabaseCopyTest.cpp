@@ -114,14 +114,16 @@ class PrivateDatabaseCopyTest : public QObject {
   void withoutLocksTheNamedOwnerDecides_data() {
     QTest::addColumn<QString>("owner");
     QTest::addColumn<bool>("removed");
-    ProcessOwner ended = ProcessOwner::current(), boot = ended, space, machine;
+    ProcessOwner ended = ProcessOwner::current(), boot = ended, space, machine, container;
     ended.pid = 999999999;  // no process has it
-    space = machine = ended;
+    space = machine = container = ended;
     space.pidNamespace += QLatin1Char('7');
-    machine.machine = QStringLiteral("fedcba9876543210");
+    machine.machine = container.machine = QStringLiteral("fedcba9876543210");
+    machine.boot = QStringLiteral("0123456789abcdef");
     boot.boot = QStringLiteral("0123456789abcdef");  // this process's id, before the boot
     QTest::newRow("another pid namespace") << space.nameTag() << false;
     QTest::newRow("another machine") << machine.nameTag() << false;
+    QTest::newRow("a container of this kernel, ended") << container.nameTag() << true;
     QTest::newRow("ended here") << ended.nameTag() << true;
     QTest::newRow("an earlier boot of this machine") << boot.nameTag() << true;
   }
