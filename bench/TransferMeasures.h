@@ -100,7 +100,8 @@ struct Transfer {
 // peak memory is that process's alone: a child spawned from this process
 // reports this one's high-water mark in ru_maxrss where that is higher (a
 // posix_spawn shares the parent's memory until it runs the program), while
-// /usr/bin/time is small. `folder` holds its note of the peak.
+// /usr/bin/time forks the program from itself, a small process. `folder`
+// holds its note of the peak.
 inline Transfer runApart(const QList<QByteArray>& command, const QString& folder) {
   const QString note = folder + QStringLiteral("/peak");
   QList<QByteArray> words{"/usr/bin/time", "-f", "%M", "-o", QFile::encodeName(note)};
