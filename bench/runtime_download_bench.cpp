@@ -1,12 +1,14 @@
-// The runtime archive download, measured three ways.
+// The runtime archive download, measured in several ways.
 //
 // Beside `curl -o` (--only curl): the same local server sends --mb MB as fast
 // as it is taken, over plain HTTP/1.1, over TLS with HTTP/1.1 and over TLS
 // with HTTP/2; the curl tool and the download take turns, --rounds times,
-// each writing to a folder in memory (/dev/shm). Per protocol: the median
-// MB/s, CPU seconds per GB (user and system, the whole process), the peak
-// resident memory (the download's also as the rise above where it started)
-// and the number of progress readings; then the download's ratios to curl.
+// each writing to a folder in memory (/dev/shm), each in a process of its own
+// run under /usr/bin/time (the download in runtime_download_alone, which
+// loads only what the download needs). Per protocol: the median MB/s, CPU seconds per GB (user and
+// system, the whole process), the peak resident memory of the client's own
+// process and the number of progress readings; then the download's ratios to
+// curl.
 //
 // The GUI thread (--only gui): the hybrid setup screen shown (offscreen) over
 // a setup whose download comes from a local server paced at 5, 10 and 50 MB/s,
@@ -21,9 +23,11 @@
 // write to the staging file made to take as long as it would at --disk-mbps).
 // Then (--only texts) what the user reads from a server that trickles a byte
 // every --trickle-ms (given up after --trickle-seconds) and from a server that
-// speaks HTTP/2 alone.
+// speaks HTTP/2 alone. And (--only cancel) a stop after a second of an
+// endless plain HTTP body onto a disk that writes --disk-mbps: how long the
+// download's worker runs on, and what it writes after the stop.
 //
-//   runtime_download_bench [--only curl|gui|memory|texts] [--mb N] [--rounds R]
+//   runtime_download_bench [--only curl|gui|cancel|memory|texts] [--mb N] [--rounds R]
 //                          [--gui-seconds G] [--seconds N] [--stall-ms M]
 //                          [--disk-mbps D] [--trickle-ms T] [--trickle-seconds S]
 //
@@ -34,6 +38,7 @@
 #include "privacy/PrivacyRuntimeDownload.h"
 #include "privacy/PrivacyRuntimeError.h"
 #include "privacy/PrivacyRuntimeManager.h"
+#include "privacy/PrivacyWorker.h"
 #include "screens/hybridsetup/HybridPrivacySetupView.h"
 #include "support/EndlessTlsServer.h"
 #include "support/ScriptedHttpServer.h"
@@ -60,6 +65,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -69,6 +75,7 @@ using namespace murmela::bench;
 namespace {
 
 std::atomic<double> slowDiskBytesPerSecond{0};
+std::atomic<qint64> slowDiskBytesWritten{0};  // to staging files, while the disk is slow
 
 // Whether `fd` is a download's staging file ("<archive>.download-<UUID>").
 bool isStagingFile(int fd) {
@@ -87,9 +94,12 @@ bool isStagingFile(int fd) {
 // own definition wins over the C library's), and one to a staging file first
 // waits as long as the disk would take for it.
 extern "C" ssize_t write(int fd, const void* data, size_t size) {
-  if (const double rate = slowDiskBytesPerSecond.load(); rate > 0 && isStagingFile(fd))
-    std::this_thread::sleep_for(std::chrono::duration<double>(static_cast<double>(size) / rate));
-  return ::syscall(SYS_write, fd, data, size);
+  const double rate = slowDiskBytesPerSecond.load();
+  if (rate <= 0 || !isStagingFile(fd)) return ::syscall(SYS_write, fd, data, size);
+  std::this_thread::sleep_for(std::chrono::duration<double>(static_cast<double>(size) / rate));
+  const ssize_t written = ::syscall(SYS_write, fd, data, size);
+  if (written > 0) slowDiskBytesWritten += written;
+  return written;
 }
 
 namespace {
@@ -164,39 +174,6 @@ void printEnd(const char* name, const Outcome& outcome) {
   std::fflush(stdout);
 }
 
-// The download into `folder`, with the process's CPU time and memory.
-Transfer downloadOnce(const QUrl& url, const QString& certificate, const QString& folder) {
-  Transfer transfer;
-  const qint64 startKiB = statusKiB("VmRSS", true);
-  const double cpu = processCpuSeconds();
-  QElapsedTimer clock;
-  clock.start();
-  {
-    QObject context;
-    QEventLoop loop;
-    std::optional<QString> staged;
-    startDownload(
-        url, folder + QStringLiteral("/runtime.tar.gz"),
-        [&transfer](const PrivacyRuntimeDownloadProgress&) { ++transfer.readings; },
-        [&](std::optional<QString> file, std::exception_ptr error) {
-          staged = std::move(file);
-          if (error) transfer.failure = PrivacyRuntimeError::describe(error);
-          loop.quit();
-        },
-        &context, certificate);
-    QTimer::singleShot(300000, &loop, &QEventLoop::quit);
-    loop.exec();
-    transfer.seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
-    transfer.cpuSeconds = processCpuSeconds() - cpu;
-    if (staged) transfer.bytes = QFileInfo(*staged).size();
-    if (staged) QFile::remove(*staged);
-  }
-  const qint64 peakKiB = statusKiB("VmHWM");
-  transfer.peakMB = static_cast<double>(peakKiB) * 1024 / 1e6;
-  transfer.addedMB = static_cast<double>(peakKiB - startKiB) * 1024 / 1e6;
-  return transfer;
-}
-
 void besideCurl(int megabytes, int rounds) {
   const qint64 bytes = qint64(megabytes) * 1000000;
   const QString size = QString::number(bytes);
@@ -211,8 +188,7 @@ void besideCurl(int megabytes, int rounds) {
   QTemporaryDir folder(QStringLiteral("/dev/shm/murmela-bench-XXXXXX"));
   std::printf("%d MB from a local server, curl -o and the download alternated, %d rounds; medians (min-max)\n",
               megabytes, rounds);
-  std::printf("%-15s %-9s %22s %24s %9s %9s %9s\n", "protocol", "client", "MB/s", "CPU s/GB", "peak MB", "added MB",
-              "readings");
+  std::printf("%-15s %-9s %22s %24s %18s %9s\n", "protocol", "client", "MB/s", "CPU s/GB", "peak MB", "readings");
   for (const Protocol& protocol : protocols) {
     const QUrl url = protocol.tls ? protocol.tls->url(QByteArray("/runtime.tar.gz")) : plain.url();
     const QString certificate = protocol.tls ? protocol.tls->certificate() : QString();
@@ -223,7 +199,7 @@ void besideCurl(int megabytes, int rounds) {
       for (int turn = 0; turn < 2; ++turn) {
         const int client = (round + turn) % 2;
         const Transfer transfer = client == 0 ? curlOnce(url, certificate, protocol.tls == &http2, folder.path())
-                                              : downloadOnce(url, certificate, folder.path());
+                                              : downloadApart(url, certificate, folder.path());
         if (protocol.tls) protocol.tls->nextLine();  // the protocol line of its connection
         if (!transfer.failure.isEmpty() || transfer.bytes != expected)
           std::printf("  %s failed: %s (%lld bytes)\n", client ? "download" : "curl", qPrintable(transfer.failure),
@@ -233,30 +209,67 @@ void besideCurl(int megabytes, int rounds) {
     }
     double speeds[2] = {};
     double costs[2] = {};
+    double peaks[2] = {};
     for (int client = 0; client < 2; ++client) {
-      std::vector<double> speed, cost, peak, added, readings;
+      std::vector<double> speed, cost, peak, readings;
       for (const Transfer& run : runs[client]) {
         speed.push_back(static_cast<double>(run.bytes) / 1e6 / run.seconds);
         cost.push_back(run.cpuSeconds / (static_cast<double>(run.bytes) / 1e9));
         peak.push_back(run.peakMB);
-        added.push_back(run.addedMB);
         readings.push_back(run.readings);
       }
       speeds[client] = median(speed);
       costs[client] = median(cost);
+      peaks[client] = median(peak);
       const auto [slowest, fastest] = std::minmax_element(speed.begin(), speed.end());
       const auto [least, most] = std::minmax_element(cost.begin(), cost.end());
-      std::printf("%-15s %-9s %8.0f (%5.0f-%5.0f) %10.2f (%5.2f-%5.2f) %9.1f ", client ? "" : protocol.name,
-                  client ? "download" : "curl -o", speeds[client], *slowest, *fastest, costs[client], *least, *most,
-                  median(peak));
+      const auto [lowest, highest] = std::minmax_element(peak.begin(), peak.end());
+      std::printf("%-15s %-9s %8.0f (%5.0f-%5.0f) %10.2f (%5.2f-%5.2f) %6.1f (%4.1f-%4.1f) ",
+                  client ? "" : protocol.name, client ? "download" : "curl -o", speeds[client], *slowest, *fastest,
+                  costs[client], *least, *most, peaks[client], *lowest, *highest);
       if (client)
-        std::printf("%9.1f %9.0f\n", median(added), median(readings));
+        std::printf("%9.0f\n", median(readings));
       else
-        std::printf("%9s %9s\n", "-", "-");
+        std::printf("%9s\n", "-");
     }
-    std::printf("%-15s %-9s %8.2fx %28.2fx\n", "", "ratio", speeds[1] / speeds[0], costs[1] / costs[0]);
+    std::printf("%-15s %-9s %8.2fx %28.2fx %17.2fx\n", "", "ratio", speeds[1] / speeds[0], costs[1] / costs[0],
+                peaks[1] / peaks[0]);
     std::fflush(stdout);
   }
+}
+
+// A stop while the body comes as fast as a local server sends it, onto a disk
+// that writes `diskMbps`: how long the download's worker runs on after the
+// stop, and what it writes after it.
+void cancelAtFullSpeed(int diskMbps, int rounds) {
+  PlainServer server(0, 0);  // an endless body
+  QTemporaryDir folder(QStringLiteral("/dev/shm/murmela-bench-XXXXXX"));
+  std::vector<double> runOn, after;
+  for (int round = 0; round < rounds; ++round) {
+    slowDiskBytesPerSecond = diskMbps * 1e6;
+    auto context = std::make_unique<QObject>();
+    startDownload(
+        server.url(), folder.filePath(QStringLiteral("runtime.tar.gz")), nullptr,
+        [](std::optional<QString>, std::exception_ptr) {}, context.get(), QString());
+    QEventLoop loop;
+    QTimer::singleShot(1000, &loop, &QEventLoop::quit);
+    loop.exec();
+    const qint64 before = slowDiskBytesWritten.load();
+    QElapsedTimer clock;
+    clock.start();
+    context.reset();  // the stop, as closing the setup sends it
+    PrivacyWorker::pool().waitForDone(60000);
+    runOn.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
+    after.push_back(static_cast<double>(slowDiskBytesWritten.load() - before) / 1e6);
+    slowDiskBytesPerSecond = 0;
+  }
+  const auto [shortest, longest] = std::minmax_element(runOn.begin(), runOn.end());
+  const auto [least, most] = std::minmax_element(after.begin(), after.end());
+  std::printf("a stop after 1 s of an endless plain http/1.1 body onto a %d MB/s disk, %d rounds; medians (min-max)\n",
+              diskMbps, rounds);
+  std::printf("  the worker ends %.1f ms (%.1f-%.1f) after the stop, having written %.2f MB (%.2f-%.2f) more\n",
+              median(runOn), *shortest, *longest, median(after), *least, *most);
+  std::fflush(stdout);
 }
 
 // The setup screen shown over a setup whose download is paced at `mbps`.
@@ -329,6 +342,7 @@ int main(int argc, char** argv) {
                 "last detail");
     for (const int mbps : {5, 10, 50}) guiThreadWhileDownloading(mbps, guiSeconds);
   }
+  if (runs("cancel")) cancelAtFullSpeed(diskMbps, argument(arguments, QStringLiteral("--rounds"), 5));
   if (!runs("memory") && !runs("texts")) return 0;
 
   test::EndlessTlsServer both;

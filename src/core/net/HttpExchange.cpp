@@ -11,7 +11,6 @@
 #include <curl/curl.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <exception>
 #include <memory>
@@ -123,11 +122,16 @@ QByteArray useProxyFor(CURL* handle, const QUrl& url) {
 // One exchange's state as libcurl's callbacks see it. They run inside
 // libcurl's C code: nothing thrown may leave them. A failure is kept, the
 // transfer is stopped (a short count), and the failure is thrown again once
-// libcurl has returned.
+// libcurl has returned. So is a stop: one call into libcurl reads on for as
+// long as the socket has more (megabytes, a second and more onto a slow
+// disk), so each callback looks at the stop before it hands anything on.
 struct Exchange {
-  explicit Exchange(HttpAnswerReceiver& target, qint64 least) : receiver(target), leastBytes(least) {}
+  Exchange(HttpAnswerReceiver& target, qint64 least, std::stop_token token)
+      : receiver(target), stop(std::move(token)), leastBytes(least) {}
 
   HttpAnswerReceiver& receiver;
+  const std::stop_token stop;
+  bool cancelled = false;  // a callback ended the transfer for the stop
   HttpHeaders headers;
   std::optional<int> status;  // of the latest status line
   bool headersGiven = false;  // the receiver has this answer's headers
@@ -155,8 +159,14 @@ struct Exchange {
     }
   }
 
+  bool stopRequested() noexcept {
+    if (stop.stop_requested()) cancelled = true;
+    return cancelled;
+  }
+
   template <typename Call>
   size_t deliver(size_t length, Call call) noexcept {
+    if (stopRequested()) return kStop;
     try {
       if (!call()) stopped = true;
     } catch (...) {
@@ -204,6 +214,7 @@ struct Exchange {
 
   static int onProgress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t uploadedNow) noexcept {
     auto* exchange = static_cast<Exchange*>(self);
+    if (exchange->stopRequested()) return 1;  // any other value than 0 ends the transfer
     if (uploadedNow != exchange->uploaded) {
       exchange->noteMoved(static_cast<qint64>(uploadedNow - exchange->uploaded));
       exchange->uploaded = uploadedNow;
@@ -304,7 +315,7 @@ HttpExchangeEnd runHttpExchange(const HttpExchangeOptions& options, HttpAnswerRe
   curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers.get());
 
   const bool leastRate = options.leastBytes > 0 && options.leastRateSeconds > 0;
-  Exchange exchange(receiver, leastRate ? options.leastBytes : 0);
+  Exchange exchange(receiver, leastRate ? options.leastBytes : 0, stop);
   curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &Exchange::onBody);
   curl_easy_setopt(handle, CURLOPT_WRITEDATA, &exchange);
   curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, &Exchange::onHeader);
@@ -319,17 +330,13 @@ HttpExchangeEnd runHttpExchange(const HttpExchangeOptions& options, HttpAnswerRe
     return TransportError(TransportError::Kind::timedOut, address, CURLE_OPERATION_TIMEDOUT,
                           QString::fromUtf8(curl_easy_strerror(CURLE_OPERATION_TIMEDOUT)));
   };
-  std::atomic<bool> cancelled{false};
   CURLcode result = CURLE_OK;
   {
     const Attached attached(multi.get(), handle);
     // May run on any thread (whoever requests the stop): it wakes the wait below.
-    const std::stop_callback onStop(stop, [&cancelled, &multi] {
-      cancelled.store(true);
-      curl_multi_wakeup(multi.get());
-    });
+    const std::stop_callback onStop(stop, [&multi] { curl_multi_wakeup(multi.get()); });
     for (;;) {
-      if (cancelled.load()) throw CancellationError();
+      if (stop.stop_requested()) throw CancellationError();
       int running = 0;
       if (const CURLMcode failed = curl_multi_perform(multi.get(), &running); failed != CURLM_OK)
         throw TransportError(TransportError::Kind::other, address, failed,
@@ -355,6 +362,7 @@ HttpExchangeEnd runHttpExchange(const HttpExchangeOptions& options, HttpAnswerRe
       if (message->msg == CURLMSG_DONE && message->easy_handle == handle) result = message->data.result;
   }
 
+  if (exchange.cancelled) throw CancellationError();
   if (exchange.failure) std::rethrow_exception(exchange.failure);
   long status = 0;
   curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);

@@ -87,7 +87,8 @@ struct HttpExchangeEnd {
 // Throws TransportError when it ended without that (no connection, a lost
 // one, the idle time-out or the least rate, also in the middle of the body, an
 // invalid URL); CancellationError when `stop` was requested, which also ends
-// it promptly while the name is still being resolved; and whatever the
+// it promptly while the name is still being resolved, and while the body
+// flows hands the receiver no piece after the one under way; and whatever the
 // receiver threw.
 HttpExchangeEnd runHttpExchange(const HttpExchangeOptions& options, HttpAnswerReceiver& receiver, std::stop_token stop);
 

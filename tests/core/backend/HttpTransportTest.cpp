@@ -347,6 +347,58 @@ class HttpTransportTest : public QObject {
     QCOMPARE(server.requestCount(), 1);
   }
 
+  // A stop while the body comes faster than it is taken (a slow disk under
+  // the download) ends the exchange at the next piece: libcurl reads on for
+  // as long as the socket has more, up to a hundred pieces in one call.
+  void stopWhileTheBodyFlowsEndsAtTheNextPiece() {
+    ScriptedHttpServer server;
+    ScriptedResponse endless = ScriptedResponse::text(200, QByteArray(1 << 18, 'a'));
+    endless.chunkedWithoutLength = true;
+    endless.repeatBody = std::numeric_limits<qint64>::max();
+    server.setDefault("/x", endless);
+    struct SlowDisk : HttpAnswerReceiver {
+      std::stop_source stop;
+      std::atomic<qint64> taken{0};
+      qint64 takenAfterStop = 0;  // in pieces begun after the stop
+      bool answerHeaders(int, const HttpHeaders&) override { return true; }
+      bool answerBody(const char*, size_t size) override {
+        const bool stopped = stop.stop_requested();
+        std::this_thread::sleep_for(std::chrono::milliseconds(3));
+        taken += qint64(size);
+        if (stopped) takenAfterStop += qint64(size);
+        return taken < qint64(256) << 20;  // a stop that never lands ends here, not cancelled
+      }
+    } disk;
+    QElapsedTimer clock;
+    clock.start();
+    std::atomic<qint64> stoppedAt{-1};
+    std::atomic<bool> ended{false};
+    std::thread stopper([&] {
+      while (disk.taken < 2 << 20 && !ended) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      stoppedAt = clock.elapsed();
+      disk.stop.request_stop();
+    });
+    HttpExchangeOptions options;
+    options.address = server.baseUrl() + "/x";
+    QString ending = QStringLiteral("no stop");
+    try {
+      runHttpExchange(options, disk, disk.stop.get_token());
+    } catch (const CancellationError&) {
+      ending = QStringLiteral("cancelled");
+    } catch (...) {
+      ending = describeError(std::current_exception());
+    }
+    ended = true;
+    stopper.join();
+    const qint64 took = clock.elapsed() - stoppedAt;
+    QCOMPARE(ending, QStringLiteral("cancelled"));
+    // The piece under way when the stop came may be followed by one more at
+    // most (a stop between the exchange's look and the receiver's).
+    QVERIFY2(disk.takenAfterStop <= 2 << 18,
+             qPrintable(QStringLiteral("%1 bytes taken after the stop").arg(disk.takenAfterStop)));
+    QVERIFY2(took < 5000, qPrintable(QStringLiteral("ended %1 ms after the stop").arg(took)));
+  }
+
   void stopBeforeTheCallSendsNothing() {
     ScriptedHttpServer server;
     std::stop_source source;

@@ -9,6 +9,7 @@
 #include "support/TestEnvironment.h"
 #include "support/TestRegistry.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -32,6 +33,7 @@ const QString kPrefix = QStringLiteral("Could not download Murmela privacy runti
 
 struct DownloadAnswer {
   int calls = 0;
+  double seconds = 0;  // from the start to the completion
   std::optional<QString> archive;
   std::exception_ptr error;
   QList<PrivacyRuntimeDownloadProgress> progress;
@@ -49,6 +51,12 @@ QByteArray contents(const QString& path) {
   QFile file(path);
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
+
+// The most progress readings a download may hand its receiver in `seconds`,
+// the first and the last included: a person reads a few a second, and each
+// reading wakes the window. The test's own bound, whatever the download's
+// interval says.
+qsizetype mostReadings(double seconds) { return static_cast<qsizetype>(seconds * 5) + 2; }
 
 // A line of /proc/self/status in KiB; `resetPeak` first sets VmHWM back to what is resident now.
 double residentKiB(const QByteArray& name, bool resetPeak = false) {
@@ -92,9 +100,12 @@ class PrivacyRuntimeDownloadTest : public QObject {
     options.moveItem = std::move(moveItem);
     QObject context;
     auto answer = std::make_shared<DownloadAnswer>();
+    QElapsedTimer clock;
+    clock.start();
     PrivacyRuntimeManager(options).downloadRuntimeArchive(
         &context, [answer](const PrivacyRuntimeDownloadProgress& report) { answer->progress.append(report); },
-        [answer](std::optional<QString> archive, std::exception_ptr error) {
+        [answer, clock](std::optional<QString> archive, std::exception_ptr error) {
+          answer->seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
           ++answer->calls;
           answer->archive = archive;
           answer->error = error;
@@ -146,20 +157,24 @@ class PrivacyRuntimeDownloadTest : public QObject {
     QCOMPARE(previous, body.size());
   }
 
-  // However fast the line, a few readings a second, and the whole length at the end.
+  // However fast the line, a few readings a second, and the whole length at
+  // the end. The pieces come a few milliseconds apart, so that the download
+  // lasts long enough for its readings to be counted against the time.
   void progressComesAFewTimesASecond() {
     constexpr qint64 kPiece = 1 << 18;
-    constexpr int kPieces = 256;  // 64 MiB
+    constexpr int kPieces = 128;  // 32 MiB
     ScriptedHttpServer server;
     ScriptedResponse body = ScriptedResponse::text(200, QByteArray(kPiece, 'r'));
     body.chunkedWithoutLength = true;
     body.repeatBody = kPieces;
+    body.chunkIntervalMs = 4;
     server.setDefault(kPath, body);
     const DownloadAnswer answer = download(server.baseUrl() + "/runtime");
     QVERIFY2(!answer.error, qPrintable(answer.errorText()));
     QVERIFY(!answer.progress.isEmpty());
     QCOMPARE(answer.progress.last().downloadedBytes, kPiece * kPieces);
-    QVERIFY2(answer.progress.size() <= 16, qPrintable(QStringLiteral("%1 readings").arg(answer.progress.size())));
+    QVERIFY2(answer.progress.size() <= mostReadings(answer.seconds),
+             qPrintable(QStringLiteral("%1 readings in %2 s").arg(answer.progress.size()).arg(answer.seconds)));
   }
 
   void progressReading_data() {
@@ -319,8 +334,7 @@ class PrivacyRuntimeDownloadTest : public QObject {
     QVERIFY(written > 1 << 20);
     // What the receiver is handed stays a few readings a second: a reading
     // sent for every piece is a queue that grows with the line's speed.
-    QVERIFY2(readings <= 1500 / PrivacyRuntimeDownload::kReportIntervalMs + 2,
-             qPrintable(QStringLiteral("%1 readings").arg(readings)));
+    QVERIFY2(readings <= mostReadings(1.5), qPrintable(QStringLiteral("%1 readings in 1.5 s").arg(readings)));
     QVERIFY(waitUntil([&] { return entriesOf(folder.path()).isEmpty(); }));
     QCOMPARE(calls, 0);
 #ifndef __SANITIZE_ADDRESS__  // its quarantine keeps freed buffers resident
