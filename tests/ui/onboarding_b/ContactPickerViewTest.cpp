@@ -4,17 +4,18 @@
 #include "ScreenHarness.h"
 
 #include "kit/controls/PlainTextField.h"
+#include "kit/controls/SelectableText.h"
 #include "screens/picker/ContactListView.h"
 #include "screens/picker/ContactPickerView.h"
 #include "screens/picker/FailedRunPanel.h"
-#include "screens/picker/SelectableLines.h"
 #include "sheets/ConfirmContactNameSheet.h"
-#include "sheets/ScrollingPlainText.h"
 #include "shell/ScreenHosts.h"
 #include "support/TestRegistry.h"
+#include "theme/FontFactory.h"
 #include "theme/FontRegistry.h"
 
 #include <QAccessible>
+#include <QAccessibleTextInterface>
 #include <QApplication>
 #include <QClipboard>
 #include <QFontMetricsF>
@@ -39,11 +40,21 @@ const QList<TestContact> kContacts = {
 QString squeezed(QString text) { return text.remove(QRegularExpression(QStringLiteral("\\s"))); }
 
 // What the keyboard copies of a text: all of it selected, then copied.
-QString copiedByKeys(SelectableLines* text) {
+QString copiedByKeys(SelectableText* text) {
   text->setFocus(Qt::TabFocusReason);
   QTest::keyClick(text, Qt::Key_A, Qt::ControlModifier);
   QTest::keyClick(text, Qt::Key_C, Qt::ControlModifier);
   return QGuiApplication::clipboard()->text();
+}
+
+// What a reader says of a text as it takes the keys: the line at the caret
+// (at its start, as it first comes).
+QString lineAtCaret(SelectableText* text) {
+  text->moveCursor(QTextCursor::Start);
+  text->setFocus(Qt::TabFocusReason);
+  QAccessibleTextInterface* readable = QAccessible::queryAccessibleInterface(text)->textInterface();
+  int start = -1, end = -1;
+  return readable->textAtOffset(readable->cursorPosition(), QAccessible::LineBoundary, &start, &end);
 }
 
 // The labels under `node` that a reader shows (not hidden) and that label
@@ -176,6 +187,10 @@ class ContactPickerViewTest : public QObject {
     // or broke where it was full, is copied as the text it was made from.
     QCOMPARE(copiedByKeys(panel->errorText()), shown);
     if (logFile) QCOMPARE(copiedByKeys(panel->logText()), log);
+    // With the keys on either, a reader says its whole text, not the first
+    // line drawn (a path broken after its last folder).
+    QCOMPARE(lineAtCaret(panel->errorText()), shown);
+    if (logFile) QCOMPARE(lineAtCaret(panel->logText()), log);
     // Readers: the panel's description holds the whole error and the path;
     // no label under it, or anywhere on the screen, labels nothing while
     // holding either (a reader entering the screen or the panel reads those).
@@ -241,6 +256,13 @@ class ContactPickerViewTest : public QObject {
         "/home/someone/.cache/murmela-app/database-copies has 104 MB free. Free some space there, or set "
         "XDG_CACHE_HOME to a folder on a disk with more room, then choose Retry. (SQLite: unable to open database "
         "file, error 14, opening /home/someone/Library/Messages/chat.db read-only.)") << true;
+    QTest::newRow("no room for a copy, eight lines") << QStringLiteral(
+        "Could not open Messages database: Not enough free space in "
+        "/home/someone-with-a-long-name/.cache/murmela-app/database-copies: a private copy of the database needs 425 "
+        "MB and 104 MB are free. Free some space there, or copy the database with its -wal file to a folder you can "
+        "write and open that copy. The database is read from a private copy because its folder cannot be written "
+        "(unable to open database file, error 14, opening /home/someone-with-a-long-name/Library/Messages/chat.db "
+        "read-only).") << true;
   }
   void loadingErrorShownWhole() {
     QFETCH(QString, error);
@@ -256,17 +278,31 @@ class ContactPickerViewTest : public QObject {
     QVERIFY(layout.list.top() >= layout.retry->bottom());
     QCOMPARE(layout.list.top() > ContactPickerView::kListTopWithError, listMoves);
     QCOMPARE(layout.list.bottom(), 670.0);
-    // Readers are told it once, as it appears; on the screen it is text to
-    // select and copy whole, not a label read again as they enter the screen.
-    QCOMPARE(picker.view->reader().announcement(), spokenMessage(error));
+    // Readers are told it whole once, as it appears (what failed, where,
+    // and what to do); on the screen it is text to select and copy whole,
+    // not a label read again as they enter the screen.
+    QCOMPARE(picker.view->reader().announcement(), error);
     QVERIFY(!unrelatedLabels(QAccessible::queryAccessibleInterface(picker.view.get())).contains(error));
-    QCOMPARE(copiedByKeys(picker.view->loadingErrorText()), error);
+    // With the keys on it, a reader says the line at the caret: the whole
+    // text (it has no line break of its own), not the drawn line it starts.
+    SelectableText* text = picker.view->loadingErrorText();
+    QCOMPARE(lineAtCaret(text), error);
+    // Its lines stand as the painted text's would: the last ends inside
+    // the ring, and the text above Retry.
+    const qreal margin = SelectableText::kRingMargin;
+    const QRectF ring = layout.loadingError->adjusted(-margin, -margin, margin, margin);
+    const QRectF last = text->drawnLines().last().box;
+    QVERIFY2(ring.contains(last), qPrintable(QStringLiteral("last line ends at %1, the ring at %2")
+                                                 .arg(last.bottom())
+                                                 .arg(ring.bottom())));
+    QVERIFY(QRectF(text->geometry()).bottom() <= layout.retry->top());
+    QCOMPARE(copiedByKeys(text), error);
     QVERIFY(picker.view->buttonHost().focusButton(ContactPickerView::retryButton));
   }
 
   // A log path too long for a line breaks after a folder, never inside a name.
   void logPathBreaksAfterAFolder() {
-    const QFontMetricsF metrics(monospacedFont(FailedRunPanel::kLogFontSize));
+    const QFontMetricsF metrics(FontFactory::monospaced(FailedRunPanel::kLogFontSize));
     const QString folders = QStringLiteral("Log: /home/someone/.local/share/murmela-app/logs/");
     const QString text =
         FailedRunPanel::logLines(folders + "analysis.log", metrics, metrics.horizontalAdvance(folders + "a"));

@@ -3,10 +3,10 @@
 // what every button and every way of closing the sheet asks of the coordinator.
 #include "ScreenHarness.h"
 
+#include "kit/controls/SelectableText.h"
 #include "privacy/PrivacyFilterSetup.h"
 #include "screens/hybridsetup/HybridPrivacySetupView.h"
 #include "sheets/HybridSetupErrorSheet.h"
-#include "sheets/ScrollingPlainText.h"
 #include "shell/ScreenHosts.h"
 #include "support/TestRegistry.h"
 #include "testing/PaintCount.h"
@@ -17,6 +17,7 @@
 #include <QPainter>
 #include <QTest>
 
+#include <algorithm>
 #include <limits>
 
 using namespace murmela;
@@ -325,6 +326,30 @@ class HybridSetupViewTest : public QObject {
     QCOMPARE(view.errorSheet(), sheet);
     QCOMPARE(sheet->detailView()->toPlainText(), QStringLiteral("short"));
     QCOMPARE(sheet->layout().height, height);
+  }
+
+  // The error is text to select with the keys: while it has them, the
+  // kit's ring goes round its box.
+  void theErrorShowsTheRingWithTheKeys() {
+    HybridSetupErrorSheet sheet(QStringLiteral("No module named 'mlx_embeddings'"));
+    sheet.show();
+    sheet.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&sheet));
+    const auto ringsAround = [&](const QRectF& box) {
+      PaintRecorder recorder;
+      QPainter painter(&recorder);
+      sheet.paintSheet(painter);
+      painter.end();
+      const QList<PaintRecord> rings = recorder.strokedWith(MurmelaTheme::sageDeep);
+      return std::count_if(rings.cbegin(), rings.cend(), [&](const PaintRecord& ring) {
+        return ring.bounds.contains(box) && box.contains(ring.bounds.center());
+      });
+    };
+    const QRectF box = sheet.layout().detailBox;
+    sheet.setFocus(Qt::OtherFocusReason);
+    QCOMPARE(ringsAround(box), 0);
+    sheet.detailView()->setFocus(Qt::TabFocusReason);
+    QCOMPARE(ringsAround(box), 1);
   }
 };
 

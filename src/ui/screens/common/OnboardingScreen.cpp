@@ -46,8 +46,8 @@ void OnboardingScreen::showEvent(QShowEvent* event) {
   if (!focus || (focus != this && !isAncestorOf(focus))) keysOnArrival()->setFocus(Qt::OtherFocusReason);
 }
 
-void OnboardingScreen::announceError(const std::optional<QString>& error) {
-  if (error && error != announcedError_) reader_->announce(*error);
+void OnboardingScreen::announceError(const std::optional<QString>& error, PaintedReader::Spoken spoken) {
+  if (error && error != announcedError_) reader_->announce(*error, spoken);
   announcedError_ = error;
 }
 

@@ -19,7 +19,7 @@ namespace murmela {
 class ContactListView;
 class FailedRunPanel;
 class PlainTextField;
-class SelectableLines;
+class SelectableText;
 
 // Step 4 of onboarding: the list of conversation partners the host
 // loaded, a search over it, and "Wrap it up →", which asks for the name to
@@ -85,7 +85,7 @@ class ContactPickerView : public OnboardingScreen {
   PlainTextField* searchField() const { return search_; }
   ContactListView* listView() const { return list_; }
   FailedRunPanel* failedRunPanel() const { return panel_; }
-  SelectableLines* loadingErrorText() const { return loadingText_; }
+  SelectableText* loadingErrorText() const { return loadingText_; }
   ConfirmContactNameSheet* nameSheet() const { return sheet_; }
 
  protected:
@@ -100,6 +100,7 @@ class ContactPickerView : public OnboardingScreen {
 
  private:
   std::optional<QString> shownError() const;
+  void announceShownError();
   // A Tab stop: a child widget, or one of the screen's own buttons.
   struct TabStop {
     QWidget* widget = nullptr;
@@ -132,7 +133,7 @@ class ContactPickerView : public OnboardingScreen {
   PlainTextField* search_ = nullptr;
   ContactListView* list_ = nullptr;
   FailedRunPanel* panel_ = nullptr;
-  SelectableLines* loadingText_ = nullptr;
+  SelectableText* loadingText_ = nullptr;
   QPointer<ConfirmContactNameSheet> sheet_;
 };
 
