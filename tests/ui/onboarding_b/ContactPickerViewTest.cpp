@@ -383,15 +383,20 @@ class ContactPickerViewTest : public QObject {
     QVERIFY(last.bottom() <= list->viewport()->height());
   }
 
-  // After a failed run its panel lies over the list's top: the row the keys
-  // reach and the first row by the wheel both come out below it.
+  // After a failed run its panel lies over the list's top: the rows come
+  // out below it as it comes and as a search changes them (a single result
+  // too); scrolled under it, the first row comes out again by the wheel and
+  // by Tab.
   void rowsComeOutBelowTheFailedRunPanel_data() {
     QTest::addColumn<bool>("failedBeforeArrival");
-    QTest::newRow("back at the screen after the run failed") << true;
-    QTest::newRow("the run fails while the screen shows") << false;
+    QTest::addColumn<QString>("query");
+    QTest::newRow("back at the screen after the run failed") << true << QString();
+    QTest::newRow("the run fails while the screen shows") << false << QString();
+    QTest::newRow("a search whose only result is the first row") << true << "Mary";
   }
   void rowsComeOutBelowTheFailedRunPanel() {
     QFETCH(bool, failedBeforeArrival);
+    QFETCH(QString, query);
     ScreenHarness harness;
     harness.setContacts(kContacts);
     harness.loadContacts();
@@ -407,6 +412,14 @@ class ContactPickerViewTest : public QObject {
     const auto firstRowTop = [&] {
       return list->viewport()->mapTo(&view, QPointF(0.0, list->rowFrame(0).top() - list->scrollOffset())).y();
     };
+    QVERIFY2(firstRowTop() >= panelBottom, qPrintable(QString::number(firstRowTop())));
+    if (!query.isEmpty()) {
+      list->verticalScrollBar()->setValue(0);  // scrolled under the panel, then searched
+      QTest::keyClicks(view.searchField(), query);
+      QCOMPARE(list->contacts().size(), 1);
+      QVERIFY2(firstRowTop() >= panelBottom, qPrintable(QString::number(firstRowTop())));
+    }
+    list->verticalScrollBar()->setValue(0);
     QVERIFY(firstRowTop() < panelBottom);
     QWheelEvent wheel(QPointF(100, 10), list->viewport()->mapToGlobal(QPointF(100, 10)), QPoint(), QPoint(0, 1200),
                       Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);  // ten notches up
