@@ -30,17 +30,22 @@ def wait_for(what, condition, timeout, interval=0.1):
 
 
 def in_private_network(argv):
-    """Runs argv again in a network namespace of its own with the loopback up.
-    Returns the exit code, or None when namespaces are not available."""
+    """Runs argv again in a network namespace of its own with the loopback up, and a mount
+    namespace of its own where one can be made (MURMELA_A11Y_MOUNTS is 1 there). Returns the exit
+    code, or None when namespaces are not available."""
     if os.environ.get("MURMELA_A11Y_NETNS") == "1":
         return None
-    prefix = ["unshare", "--net"] if os.geteuid() == 0 else ["unshare", "--map-root-user", "--net"]
-    probe = subprocess.run(prefix + ["ip", "link", "set", "lo", "up"], capture_output=True)
-    if probe.returncode != 0 or not shutil.which("ip"):
+    base = ["unshare", "--net"] if os.geteuid() == 0 else ["unshare", "--map-root-user", "--net"]
+    if not shutil.which("ip"):
         return None
-    env = dict(os.environ, MURMELA_A11Y_NETNS="1")
-    command = prefix + ["sh", "-c", 'ip link set lo up && exec "$@"', "sh"] + argv
-    return subprocess.call(command, env=env)
+    for prefix, mounts in ((base + ["--mount"], "1"), (base, "0")):
+        probe = subprocess.run(prefix + ["ip", "link", "set", "lo", "up"], capture_output=True)
+        if probe.returncode != 0:
+            continue
+        env = dict(os.environ, MURMELA_A11Y_NETNS="1", MURMELA_A11Y_MOUNTS=mounts)
+        command = prefix + ["sh", "-c", 'ip link set lo up && exec "$@"', "sh"] + argv
+        return subprocess.call(command, env=env)
+    return None
 
 
 def port_answers(port):
