@@ -46,6 +46,10 @@ void OnboardingScreen::showEvent(QShowEvent* event) {
   if (!focus || (focus != this && !isAncestorOf(focus))) keysOnArrival()->setFocus(Qt::OtherFocusReason);
 }
 
+bool OnboardingScreen::focusNextPrevChild(bool next) {
+  return buttons_->moveAlongTabOrder(next) || QWidget::focusNextPrevChild(next);
+}
+
 void OnboardingScreen::announceError(const std::optional<QString>& error, PaintedReader::Spoken spoken) {
   if (error && error != announcedError_) reader_->announce(*error, spoken);
   announcedError_ = error;

@@ -51,6 +51,8 @@ class OnboardingScreen : public QWidget {
 
   void paintEvent(QPaintEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  // Tab in a child goes by the button host's Tab order, where the screen gives one.
+  bool focusNextPrevChild(bool next) override;
 
  private:
   OnboardingFrame frame_;

@@ -16,8 +16,6 @@
 #include "sheets/ConfirmContactNameSheet.h"
 #include "theme/MurmelaTheme.h"
 
-#include <QApplication>
-#include <QKeyEvent>
 #include <QPainter>
 #include <QShowEvent>
 
@@ -91,7 +89,7 @@ ContactPickerView::ContactPickerView(PickerHost host, QWidget* parent)
   loadingText_->hide();
   // Tab goes in the order the screen draws: the screen's own buttons stand
   // among its child widgets.
-  installEventFilter(this);
+  buttonHost().setTabOrder([this] { return tabStops(); });
   buttonHost().setDefaultButton(wrapButton);
   host_.changed(this, [this] {
     refresh();
@@ -328,52 +326,10 @@ QList<ButtonTarget> ContactPickerView::buttonTargets() const {
 
 void ContactPickerView::goBack() { host_.back(); }
 
-QList<ContactPickerView::TabStop> ContactPickerView::tabStops() const {
-  QList<TabStop> stops{{search_}, {loadingText_}};
-  const QList<ButtonTarget> targets = buttonHost().targets();
-  const auto button = [&](int id) {
-    const auto found = std::find_if(targets.cbegin(), targets.cend(), [id](const ButtonTarget& target) {
-      return target.id == id && target.enabled && target.focusable;
-    });
-    if (found != targets.cend()) stops.append({const_cast<ContactPickerView*>(this), id});
-  };
-  button(retryButton);
-  stops.append({{panel_->errorText()}, {panel_->logText()}, {panel_}, {list_}});
-  button(backButton);
-  button(wrapButton);
-  stops.removeIf([this](const TabStop& stop) {
-    return !stop.button && (!stop.widget->isVisibleTo(this) || !stop.widget->isEnabled() ||
-                            !(stop.widget->focusPolicy() & Qt::TabFocus));
-  });
-  return stops;
-}
-
-bool ContactPickerView::focusNextPrevChild(bool next) {
-  const QList<TabStop> stops = tabStops();
-  if (stops.isEmpty()) return false;
-  const QWidget* focus = QApplication::focusWidget();
-  const auto current = std::find_if(stops.cbegin(), stops.cend(), [&](const TabStop& stop) {
-    if (stop.button) return focus == this && buttonHost().focused() == stop.button;
-    return focus && (stop.widget == focus || stop.widget->isAncestorOf(focus));
-  });
-  qsizetype at = current == stops.cend() ? (next ? -1 : 0) : current - stops.cbegin();
-  at = (at + (next ? 1 : -1) + stops.size()) % stops.size();
-  const TabStop& stop = stops.at(at);
-  if (stop.button) return buttonHost().focusButton(*stop.button);
-  stop.widget->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-  return true;
-}
-
-bool ContactPickerView::eventFilter(QObject* watched, QEvent* event) {
-  // Tab on the screen's own buttons goes by the screen's order, not the button host's.
-  if (watched == this && event->type() == QEvent::KeyPress) {
-    const auto* key = static_cast<QKeyEvent*>(event);
-    const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
-    if (key->key() == Qt::Key_Tab && !(modifiers & ~Qt::ShiftModifier))
-      return focusNextPrevChild(!(modifiers & Qt::ShiftModifier));
-    if (key->key() == Qt::Key_Backtab) return focusNextPrevChild(false);
-  }
-  return OnboardingScreen::eventFilter(watched, event);
+QList<ButtonHost::TabStop> ContactPickerView::tabStops() const {
+  // The failed run's panel has stops of its own: its error, its log's path, and its buttons.
+  return {{search_}, {loadingText_}, {nullptr, retryButton}, {panel_->errorText()}, {panel_->logText()},
+          {panel_},  {list_},        {nullptr, backButton},  {nullptr, wrapButton}};
 }
 
 QList<ShownText> ContactPickerView::shownTexts() const {

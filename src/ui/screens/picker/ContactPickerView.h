@@ -93,21 +93,14 @@ class ContactPickerView : public OnboardingScreen {
   QList<ButtonTarget> buttonTargets() const override;
   QList<ShownText> shownTexts() const override;
   void showEvent(QShowEvent* event) override;
-  bool focusNextPrevChild(bool next) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
   // Arriving, the keys go to the search field: letters typed at once search.
   QWidget* keysOnArrival() override;
 
  private:
   std::optional<QString> shownError() const;
   void announceShownError();
-  // A Tab stop: a child widget, or one of the screen's own buttons.
-  struct TabStop {
-    QWidget* widget = nullptr;
-    std::optional<int> button{};
-  };
-  // The Tab stops that show, top to bottom as the screen draws them.
-  QList<TabStop> tabStops() const;
+  // The Tab stops, top to bottom as the screen draws them.
+  QList<ButtonHost::TabStop> tabStops() const;
   void appear();
   void selectFirstIfNone();
   void refresh();
