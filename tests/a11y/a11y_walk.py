@@ -324,7 +324,8 @@ def inner(args):
     global pyatspi
     import pyatspi
 
-    home = os.path.join(args.work, "home")
+    # A home deep enough that the failure panel breaks the log's path in two, wherever the walk runs.
+    home = os.path.join(args.work, "home-whose-log-path-the-failure-panel-breaks-in-two")
     database = write_world(args, home)
     session = Session(args.work)
     started = time.monotonic()
