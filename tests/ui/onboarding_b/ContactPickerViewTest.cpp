@@ -297,6 +297,12 @@ class ContactPickerViewTest : public QObject {
                                                  .arg(ring.bottom())));
     QVERIFY(QRectF(text->geometry()).bottom() <= layout.retry->top());
     QCOMPARE(copiedByKeys(text), error);
+    // The screen shown again (a letter searched) leaves the text as it is:
+    // the selection stays, and readers are told of no new text.
+    const QSignalSpy set(text, &QTextEdit::textChanged);
+    picker.view->setQuery(QStringLiteral("5"));
+    QCOMPARE(set.count(), 0);
+    QVERIFY(text->textCursor().hasSelection());
     QVERIFY(picker.view->buttonHost().focusButton(ContactPickerView::retryButton));
   }
 

@@ -80,7 +80,14 @@ void SelectableText::placeDocument(QPointF topLeft, QSizeF size) {
                                   static_cast<int>(std::ceil(topLeft.y() + size.height())) - corner.y())));
 }
 
+bool SelectableText::shows(const QString& lines, const QString& whole, QPointF topLeft, qreal width) const {
+  return !wholeAt_.isEmpty() && whole_ == whole && placed_.topLeft() == topLeft && placed_.width() == width &&
+         toPlainText() == lines;
+}
+
 QRectF SelectableText::place(const TextLayout& layout, const QString& whole, QPointF topLeft, qreal width) {
+  // The same again changes nothing: the caret and a selection stay, and readers hear of no change.
+  if (shows(layout.shownText(), whole, topLeft, width)) return placed_;
   showLines(layout.shownText(), whole);
   document()->setTextWidth(width);
   QTextDocument& text = *document();
@@ -112,6 +119,7 @@ QRectF SelectableText::place(const TextLayout& layout, const QString& whole, QPo
 }
 
 QRectF SelectableText::place(const QString& lines, const QString& whole, QPointF topLeft, qreal width) {
+  if (shows(lines, whole, topLeft, width)) return placed_;
   showLines(lines, whole);
   document()->setTextWidth(width);
   placed_ = QRectF(topLeft, QSizeF(width, std::ceil(document()->documentLayout()->documentSize().height())));

@@ -46,7 +46,7 @@ class SelectableText : public QTextEdit {
 
   // Shows the lines of `layout` (a kit layout of `whole`) centred in `width`
   // from `topLeft`, each where the layout would paint it there; returns the
-  // box the layout takes.
+  // box the layout takes. The same again leaves the caret and a selection.
   QRectF place(const TextLayout& layout, const QString& whole, QPointF topLeft, qreal width);
   // Shows `lines` (made of `whole`) centred in `width` from `topLeft`, at the
   // font's own line spacing; returns the box they take.
@@ -86,6 +86,8 @@ class SelectableText : public QTextEdit {
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  // Whether the widget shows these lines of `whole` there already.
+  bool shows(const QString& lines, const QString& whole, QPointF topLeft, qreal width) const;
   // Shows `lines` and follows them along `whole`.
   void showLines(const QString& lines, const QString& whole);
   // Places the widget over `size` from `topLeft` (in the parent's coordinates).
