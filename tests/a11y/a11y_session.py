@@ -30,22 +30,20 @@ def wait_for(what, condition, timeout, interval=0.1):
 
 
 def in_private_network(argv):
-    """Runs argv again in a network namespace of its own with the loopback up, and a mount
-    namespace of its own where one can be made (MURMELA_A11Y_MOUNTS is 1 there). Returns the exit
-    code, or None when namespaces are not available."""
+    """Runs argv again in a network namespace of its own with the loopback up, and a mount namespace
+    where one can be made (MURMELA_A11Y_MOUNTS says so). Returns the exit code, or None when
+    namespaces are not available."""
     if os.environ.get("MURMELA_A11Y_NETNS") == "1":
         return None
-    base = ["unshare", "--net"] if os.geteuid() == 0 else ["unshare", "--map-root-user", "--net"]
-    if not shutil.which("ip"):
+    prefix = ["unshare", "--net"] if os.geteuid() == 0 else ["unshare", "--map-root-user", "--net"]
+    mounts = subprocess.run(prefix + ["--mount", "true"], capture_output=True).returncode == 0
+    prefix += ["--mount"] if mounts else []
+    probe = subprocess.run(prefix + ["ip", "link", "set", "lo", "up"], capture_output=True)
+    if probe.returncode != 0 or not shutil.which("ip"):
         return None
-    for prefix, mounts in ((base + ["--mount"], "1"), (base, "0")):
-        probe = subprocess.run(prefix + ["ip", "link", "set", "lo", "up"], capture_output=True)
-        if probe.returncode != 0:
-            continue
-        env = dict(os.environ, MURMELA_A11Y_NETNS="1", MURMELA_A11Y_MOUNTS=mounts)
-        command = prefix + ["sh", "-c", 'ip link set lo up && exec "$@"', "sh"] + argv
-        return subprocess.call(command, env=env)
-    return None
+    env = dict(os.environ, MURMELA_A11Y_NETNS="1", MURMELA_A11Y_MOUNTS=str(int(mounts)))
+    command = prefix + ["sh", "-c", 'ip link set lo up && exec "$@"', "sh"] + argv
+    return subprocess.call(command, env=env)
 
 
 def port_answers(port):

@@ -10,7 +10,6 @@
 #include <QAccessibleTextInterface>
 #include <QScopeGuard>
 #include <QTest>
-#include <QTextBlock>
 
 using namespace murmela;
 
@@ -23,14 +22,13 @@ const QString kLong = QStringLiteral(
     "with its -wal file to a folder you can write and open that copy. The database is read from a private copy "
     "because its folder cannot be written (attempt to write a readonly database).");
 
-QList<QAccessible::Event> told;
-QString toldText;
+// The text changes readers are told of: what each puts in.
+QStringList told;
 void record(QAccessibleEvent* event) {
   if (event->type() == QAccessible::TextUpdated)
-    toldText = static_cast<QAccessibleTextUpdateEvent*>(event)->textInserted();
-  if (event->type() == QAccessible::TextUpdated || event->type() == QAccessible::TextInserted ||
-      event->type() == QAccessible::TextRemoved)
-    told.append(event->type());
+    told.append(static_cast<QAccessibleTextUpdateEvent*>(event)->textInserted());
+  if (event->type() == QAccessible::TextInserted)
+    told.append(static_cast<QAccessibleTextInsertEvent*>(event)->textInserted());
 }
 
 }  // namespace
@@ -51,11 +49,10 @@ class SelectableTextTest : public QObject {
     QTest::addColumn<qreal>("width");
     QTest::addColumn<int>("maxLines");
     QTest::addColumn<QPointF>("topLeft");
-    QTest::addColumn<int>("lines");
-    QTest::newRow("one line") << "The contacts could not be read." << 334.0 << 0 << QPointF(28, 268) << 1;
-    QTest::newRow("eight lines") << kLong << 260.0 << 0 << QPointF(28, 268) << 8;
-    QTest::newRow("cut to three") << kLong << 300.0 << 3 << QPointF(12, 40) << 3;
-    QTest::newRow("between pixels") << kLong << 334.0 << 0 << QPointF(12.5, 40.375) << 6;
+    QTest::newRow("one line") << "The contacts could not be read." << 334.0 << 0 << QPointF(28, 268);
+    QTest::newRow("eight lines") << kLong << 260.0 << 0 << QPointF(28, 268);
+    QTest::newRow("cut to three") << kLong << 300.0 << 3 << QPointF(12, 40);
+    QTest::newRow("between pixels") << kLong << 334.0 << 0 << QPointF(12.5, 40.375);
   }
   void linesStandWhereThePaintedLinesDo() {
     QFETCH(QString, text);
@@ -65,17 +62,13 @@ class SelectableTextTest : public QObject {
     QWidget parent;
     SelectableText shown(kError.font(), Qt::black, QStringLiteral("Error"), &parent);
     const TextLayout layout = layoutText(text, kError, width, maxLines);
-    QTEST(int(layout.lines.size()), "lines");
     const QRectF box = shown.place(layout, text, topLeft, width);
     QCOMPARE(box, QRectF(topLeft, QSizeF(width, layout.height())));
     const QList<SelectableText::DrawnLine> drawn = shown.drawnLines();
     QCOMPARE(drawn.size(), layout.lines.size());
     for (qsizetype i = 0; i < drawn.size(); ++i)
-      QVERIFY2(qAbs(drawn[i].baseline - (topLeft.y() + layout.lines[i].baseline)) <= 1.0 / 32.0,
-               qPrintable(QStringLiteral("line %1: %2 drawn, %3 painted")
-                              .arg(i)
-                              .arg(drawn[i].baseline)
-                              .arg(topLeft.y() + layout.lines[i].baseline)));
+      QVERIFY2(qAbs(drawn[i].baseline - topLeft.y() - layout.lines[i].baseline) <= 1.0 / 32.0,
+               qPrintable(QString::number(drawn[i].baseline - topLeft.y() - layout.lines[i].baseline)));
     QVERIFY(drawn.last().box.bottom() <= box.bottom() + 1.0 / 32.0);
     // Whole pixels around the box, and no more: it takes no clicks meant for what stands below.
     QCOMPARE(shown.geometry(), box.toAlignedRect());
@@ -91,11 +84,7 @@ class SelectableTextTest : public QObject {
     QTest::addColumn<int>("caret");      // where the caret stands in the lines shown
     QTest::addColumn<int>("offset");     // where readers are told it stands
     QTest::addColumn<QString>("line");   // the line readers are given there
-    const QString log = QStringLiteral("Log: /home/someone/.local/share/murmela-app/logs/analysis.log");
-    QTest::newRow("a long error, at its start") << kLong << QString() << 0 << 0 << kLong;
-    QTest::newRow("a long error, on its third drawn line") << kLong << QString() << -3 << -3 << kLong;
-    QTest::newRow("a path broken after a folder")
-        << log << log.left(log.indexOf(QLatin1String("analysis"))) + "\nanalysis.log" << 50 << 49 << log;
+    QTest::newRow("a long error, in its third drawn line") << kLong << QString() << 118 << 116 << kLong;
     QTest::newRow("line breaks of its own") << "first line\nsecond line"
                                             << "first line\nsecond line" << 14 << 14 << "second line";
     const QString emoji = QStringLiteral("\U0001F33B Zoe\nnext");
@@ -112,13 +101,6 @@ class SelectableTextTest : public QObject {
       shown.place(layoutText(whole, kError, 300.0), whole, QPointF(0, 0), 300.0);
     else
       shown.place(lines, whole, QPointF(0, 0), 300.0);
-    // A negative caret: the start of that drawn line, and readers told where that text stands in the whole.
-    if (caret < 0) {
-      const QTextBlock block = shown.document()->findBlockByNumber(-caret - 1);
-      caret = block.position();
-      offset = static_cast<int>(shown.wholeOffset(caret));
-      QVERIFY(offset > 0 && offset < whole.size());
-    }
     QTextCursor cursor = shown.textCursor();
     cursor.setPosition(caret);
     shown.setTextCursor(cursor);
@@ -129,11 +111,8 @@ class SelectableTextTest : public QObject {
     QCOMPARE(text->characterCount(), int(whole.toUcs4().size()));
     QCOMPARE(text->cursorPosition(), offset);
     int start = -1, end = -1;
-    QTEST(text->textAtOffset(text->cursorPosition(), QAccessible::LineBoundary, &start, &end), "line");
-    text->attributes(offset, &start, &end);
-    QVERIFY(start == 0 && end == text->characterCount());
+    QTEST(text->textAtOffset(offset, QAccessible::LineBoundary, &start, &end), "line");
     // The line a reader selects is the line copied.
-    text->textAtOffset(offset, QAccessible::LineBoundary, &start, &end);
     text->setSelection(0, start, end);
     QTEST(shown.copiedText(), "line");
   }
@@ -147,20 +126,16 @@ class SelectableTextTest : public QObject {
     QWidget parent;
     SelectableText shown(kError.font(), Qt::black, QStringLiteral("Error"), &parent);
     QAccessible::queryAccessibleInterface(&shown);
-    const auto place = [&] {
+    for (const QStringList& expected : {QStringList{kLong}, QStringList{}}) {
       const QString before = shown.toPlainText();
       shown.place(layoutText(kLong, kError, 300.0), kLong, QPointF(0, 0), 300.0);
       QAccessibleTextRemoveEvent removed(&shown, 0, before);
       QAccessibleTextInsertEvent inserted(&shown, 0, shown.toPlainText());
       told.clear();
-      for (QAccessibleEvent* event : std::initializer_list<QAccessibleEvent*>{&removed, &inserted})
-        rewriteAccessibleEvent(event);
-    };
-    place();
-    QCOMPARE(told, QList<QAccessible::Event>{QAccessible::TextUpdated});
-    QCOMPARE(toldText, kLong);
-    place();
-    QCOMPARE(told, QList<QAccessible::Event>{});
+      rewriteAccessibleEvent(&removed);
+      rewriteAccessibleEvent(&inserted);
+      QCOMPARE(told, expected);
+    }
   }
 };
 

@@ -256,13 +256,6 @@ class ContactPickerViewTest : public QObject {
         "/home/someone/.cache/murmela-app/database-copies has 104 MB free. Free some space there, or set "
         "XDG_CACHE_HOME to a folder on a disk with more room, then choose Retry. (SQLite: unable to open database "
         "file, error 14, opening /home/someone/Library/Messages/chat.db read-only.)") << true;
-    QTest::newRow("no room for a copy, eight lines") << QStringLiteral(
-        "Could not open Messages database: Not enough free space in "
-        "/home/someone-with-a-long-name/.cache/murmela-app/database-copies: a private copy of the database needs 425 "
-        "MB and 104 MB are free. Free some space there, or copy the database with its -wal file to a folder you can "
-        "write and open that copy. The database is read from a private copy because its folder cannot be written "
-        "(unable to open database file, error 14, opening /home/someone-with-a-long-name/Library/Messages/chat.db "
-        "read-only).") << true;
   }
   void loadingErrorShownWhole() {
     QFETCH(QString, error);

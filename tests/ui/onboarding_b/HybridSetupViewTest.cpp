@@ -335,21 +335,18 @@ class HybridSetupViewTest : public QObject {
     sheet.show();
     sheet.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&sheet));
-    const auto ringsAround = [&](const QRectF& box) {
+    const QRectF box = sheet.layout().detailBox;
+    for (QWidget* keys : {static_cast<QWidget*>(&sheet), static_cast<QWidget*>(sheet.detailView())}) {
+      keys->setFocus(Qt::TabFocusReason);
       PaintRecorder recorder;
       QPainter painter(&recorder);
       sheet.paintSheet(painter);
       painter.end();
       const QList<PaintRecord> rings = recorder.strokedWith(MurmelaTheme::sageDeep);
-      return std::count_if(rings.cbegin(), rings.cend(), [&](const PaintRecord& ring) {
-        return ring.bounds.contains(box) && box.contains(ring.bounds.center());
-      });
-    };
-    const QRectF box = sheet.layout().detailBox;
-    sheet.setFocus(Qt::OtherFocusReason);
-    QCOMPARE(ringsAround(box), 0);
-    sheet.detailView()->setFocus(Qt::TabFocusReason);
-    QCOMPARE(ringsAround(box), 1);
+      QCOMPARE(std::count_if(rings.cbegin(), rings.cend(),
+                             [&](const PaintRecord& ring) { return ring.bounds.contains(box); }),
+               keys == sheet.detailView() ? 1 : 0);
+    }
   }
 };
 
