@@ -63,9 +63,8 @@ def counted(what, key, app, orca, events, heard_as):
     return "%d events (%s)" % (len(sent), summary)
 
 
-def many_picker(app, say, orca, events):
-    """A first launch with MANY chats, to the picker: its arrival, a filter most rows leave and
-    BackSpace, the first Tab and End, each answered within the walk's usual waits."""
+def to_picker(app):
+    """A first launch, from its welcome screen to Continue (the key that shows the picker is the caller's)."""
     import pyatspi  # bound to the accessibility bus as it is imported
     app.activate("Agree to Privacy Policy and Terms", CHECK)
     app.wait("the terms accepted", lambda: any(
@@ -74,6 +73,12 @@ def many_picker(app, say, orca, events):
     app.wait_text("How should Murmela think?")
     app.activate("Cloud intelligence*", RADIO)
     app.tab_to("Continue", BUTTON)
+
+
+def many_picker(app, say, orca, events):
+    """A first launch with MANY chats, to the picker: its arrival, a filter most rows leave and
+    BackSpace, the first Tab and End, each answered within the walk's usual waits."""
+    to_picker(app)
     heard = orca.mark()
     app.key("Return")
     orca.heard("arriving at the picker with %d chats" % MANY, heard, "*Choose a chat.*")

@@ -30,15 +30,18 @@ def wait_for(what, condition, timeout, interval=0.1):
 
 
 def in_private_network(argv):
-    """Runs argv again in a network namespace of its own with the loopback up.
-    Returns the exit code, or None when namespaces are not available."""
+    """Runs argv again in a network namespace of its own with the loopback up, and a mount namespace
+    where one can be made (MURMELA_A11Y_MOUNTS says so). Returns the exit code, or None when
+    namespaces are not available."""
     if os.environ.get("MURMELA_A11Y_NETNS") == "1":
         return None
     prefix = ["unshare", "--net"] if os.geteuid() == 0 else ["unshare", "--map-root-user", "--net"]
+    mounts = subprocess.run(prefix + ["--mount", "true"], capture_output=True).returncode == 0
+    prefix += ["--mount"] if mounts else []
     probe = subprocess.run(prefix + ["ip", "link", "set", "lo", "up"], capture_output=True)
     if probe.returncode != 0 or not shutil.which("ip"):
         return None
-    env = dict(os.environ, MURMELA_A11Y_NETNS="1")
+    env = dict(os.environ, MURMELA_A11Y_NETNS="1", MURMELA_A11Y_MOUNTS=str(int(mounts)))
     command = prefix + ["sh", "-c", 'ip link set lo up && exec "$@"', "sh"] + argv
     return subprocess.call(command, env=env)
 

@@ -22,6 +22,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from a11y_events import Events  # noqa: E402
+from a11y_loading import loading_error, no_room_world  # noqa: E402
 from a11y_many import MANY, many_chats, many_picker  # noqa: E402
 from a11y_orca import Orca  # noqa: E402
 from a11y_session import Session, WalkError, in_private_network, port_answers, wait_for  # noqa: E402
@@ -104,10 +105,11 @@ LOST = "*The network connection was lost*"  # the error of a connection closed m
 LOG_PATH = ("*analysis.log*", "*Log:*")
 
 
-def failed_run(app, orca, heard):
+def failed_run(app, say, orca, heard, log):
     """Back on the picker after a failed run: the error is said once, as its announcement, and
     the log's path not at all; Tab onto the failure panel says its name and reaches the error's
-    text (said then, as the user asked for it); Tab goes on to its Copy log button."""
+    text (said then, as the user asked for it); the next Tab says the log's path whole, once (not
+    the folders its first drawn line holds); Tab goes on to its Copy log button."""
     orca.heard_once("arriving after a failed run", heard, LOST, 400, 2.0)
     orca.heard("arriving after a failed run", heard, "*Last analysis failed*")
     orca.none_said("arriving after a failed run", heard, LOG_PATH)
@@ -119,6 +121,12 @@ def failed_run(app, orca, heard):
     orca.heard("Tab onto the failure panel", heard, "Last analysis failed*panel*")
     orca.heard("Tab onto the failure panel", heard, LOST)
     orca.none_said("Tab onto the failure panel", heard, LOG_PATH)
+    heard = orca.mark()
+    app.key("Tab")
+    app.wait("the keys on the log's path",
+             lambda: any(n.has(pyatspi.STATE_FOCUSED) for n in app.find("Log file", FIELD)))
+    orca.heard_once("Tab onto the log's path", heard, "*Log: %s*" % glob.escape(log), 400)
+    say("Tab onto the log's path, Orca said: %s" % orca.said(heard))
     app.tab_to("Copy log", BUTTON)
 
 
@@ -150,8 +158,9 @@ def refused_start(args, session, display, orca):
         raise WalkError("the refused start ended with status %s, not 1" % process.returncode)
 
 
-def walk(app, say, shoot, backend, orca):
-    """The steps, first launch to My Shares; each screen checked against its table."""
+def walk(app, say, shoot, backend, orca, log):
+    """The steps, first launch to My Shares; each screen checked against its table (`log`: the
+    analysis log's path)."""
     def screen(key):
         title, controls = SCREENS[key]
         app.check_screen(key, title, controls)
@@ -217,7 +226,7 @@ def walk(app, say, shoot, backend, orca):
     heard = orca.mark()
     start_wrapping(PARTNER)
     app.wait_text("Last analysis failed")
-    failed_run(app, orca, heard)
+    failed_run(app, say, orca, heard, log)
     say("heard a failed run's arrival and its panel")
     backend.drop_analysis(False)
     app.tab_to("Wrap it up", BUTTON)
@@ -343,7 +352,8 @@ def inner(args):
     global pyatspi
     import pyatspi
 
-    home = os.path.join(args.work, "home")
+    # A home deep enough that the failure panel breaks the log's path in two, wherever the walk runs.
+    home = os.path.join(args.work, "home-whose-log-path-the-failure-panel-breaks-in-two")
     database = write_world(args, home)
     session = Session(args.work)
     started = time.monotonic()
@@ -369,22 +379,39 @@ def inner(args):
         session.start("murmela", [args.app, "-messagesDB", database, "-shareAPIBaseURL", args.backend_url], env=env)
         app = a11y_tree.Application("Murmela", display, 60 * args.slow, args.keys_only)
         say("the application is on the bus")
-        walk(app, say, shoot, backend, orca)
+        walk(app, say, shoot, backend, orca, os.path.join(home, "data", "murmela-app", "logs", "analysis.log"))
+
+        def quit_launch(ended):
+            """The application that ran as `ended` quits."""
+            process = dict(session.processes)[ended]
+            process.terminate()
+            process.wait()
+            wait_for("the last launch off the bus", lambda: not a11y_tree.Application._find("Murmela"),
+                     30 * args.slow)
+
+        def relaunch(ended, name, chats, launch_home):
+            """The application that ran as `ended` quits; a first launch on `chats` takes its place."""
+            quit_launch(ended)
+            session.start(name, [args.app, "-messagesDB", chats, "-shareAPIBaseURL", args.backend_url],
+                          env=app_environment(launch_home, display))
+            return a11y_tree.Application("Murmela", display, 60 * args.slow, args.keys_only)
+
         # Again from a first launch, with many chats.
-        first = dict(session.processes)["murmela"]
-        first.terminate()
-        first.wait()
-        wait_for("the first launch off the bus", lambda: not a11y_tree.Application._find("Murmela"), 30 * args.slow)
         many_home = os.path.join(args.work, "home-many")
         write_world(args, many_home)
-        session.start("murmela-many", [args.app, "-messagesDB", many_chats(database, MANY), "-shareAPIBaseURL",
-                                       args.backend_url], env=app_environment(many_home, display))
-        many_picker(a11y_tree.Application("Murmela", display, 60 * args.slow, args.keys_only), say, orca, events)
-        many = dict(session.processes)["murmela-many"]
-        many.terminate()
-        many.wait()
-        wait_for("the launch with many chats off the bus", lambda: not a11y_tree.Application._find("Murmela"),
-                 30 * args.slow)
+        many_picker(relaunch("murmela", "murmela-many", many_chats(database, MANY), many_home), say, orca, events)
+        # Again, with no room for the database's private copy.
+        no_room_home = os.path.join(args.work, "home-no-room")
+        write_world(args, no_room_home)
+        world = no_room_world(args.work, database, no_room_home)
+        last = "murmela-many"
+        if world:
+            loading_error(relaunch(last, "murmela-no-room", world[0], no_room_home), say, orca, world[1])
+            last = "murmela-no-room"
+        else:
+            say("no mount namespace here: the loading error with no room for a copy is not walked")
+        # Last, a start that another machine's lock refuses.
+        quit_launch(last)
         refused_start(args, session, display, orca)
         say("the refused start said why and ended")
         orca.verdict()

@@ -5,6 +5,7 @@
 #include "app/AppCoordinator.h"
 #include "common/MurmelaError.h"
 #include "kit/controls/PlainTextField.h"
+#include "kit/controls/SelectableText.h"
 #include "privacy/PrivacyFilterSetupState.h"
 #include "screens/hybridsetup/HybridPrivacySetupView.h"
 #include "screens/hybridsetup/PrivacySetupStatus.h"
@@ -407,8 +408,9 @@ struct PickerPicture {
   QString query{};
   std::optional<int> pointed{};
   QString logPath = QStringLiteral("/home/you/.local/share/murmela-app/logs/analysis.log");
-  bool keysInList = false;  // Tab has taken the keys into the list
-  int wheelNotches = 0;     // the wheel turned up by as many notches over the list
+  bool keysInList = false;   // Tab has taken the keys into the list
+  int wheelNotches = 0;      // the wheel turned up by as many notches over the list
+  bool keysOnError = false;  // Tab has taken the keys onto the loading error
 };
 
 QList<PickerPicture> pickerPictures() {
@@ -422,6 +424,12 @@ QList<PickerPicture> pickerPictures() {
       "of chat.db and chat.db-wal instead, and a copy needs 425 MB, but "
       "/home/someone/.cache/murmela-app/database-copies has 104 MB free. Free some space there, or set "
       "XDG_CACHE_HOME to a folder on a disk with more room, then choose Retry.");
+  const QString eightLines = QStringLiteral(
+      "Could not open Messages database: Not enough free space in "
+      "/home/someone-with-a-long-name/.cache/murmela-app/database-copies: a private copy of the database needs 425 MB "
+      "and 104 MB are free. Free some space there, or copy the database with its -wal file to a folder you can write "
+      "and open that copy. The database is read from a private copy because its folder cannot be written (unable to "
+      "open database file, error 14, opening /home/someone-with-a-long-name/Library/Messages/chat.db read-only).");
   const QString runError = QStringLiteral("Share link HTTP 502: upstream timed out");
   return {
       {"contact-picker-loading", "loading: the list is simply empty, Wrap it up disabled", {}, {}, {}, true, {}, {}},
@@ -442,6 +450,12 @@ QList<PickerPicture> pickerPictures() {
        true,
        {},
        {}},
+      {.name = "contact-picker-load-error-eight-lines",
+       .caption = "no room for the private copy, in eight lines with the keys on it: the lines as far apart as the "
+                  "painted text's, the last inside the ring and above Retry",
+       .contacts = kContacts,
+       .loadFailure = eightLines,
+       .keysOnError = true},
       {"contact-picker-empty", "loaded, no conversations", {{}}, {}, {}, true, {}, {}},
       {"contact-picker-list",
        "the list: the first row selected, long names cut, the last rows fading",
@@ -503,6 +517,11 @@ QList<PickerPicture> pickerPictures() {
        .contacts = kContacts,
        .runFailure = runError,
        .wheelNotches = 2},
+      {.name = "contact-picker-run-failed-search-one",
+       .caption = "after a failed run, a search whose only result is the first chat: it comes out below the panel",
+       .contacts = kContacts,
+       .runFailure = runError,
+       .query = QStringLiteral("Maya")},
       {"contact-picker-run-failed-no-log",
        "a failed run with no log file: no Log line",
        kContacts,
@@ -559,6 +578,8 @@ void paintPicker(QPainter& painter, const PickerPicture& picture) {
   }
   if (picture.keysInList)
     list->setFocus(Qt::TabFocusReason);
+  else if (picture.keysOnError)
+    view.loadingErrorText()->setFocus(Qt::TabFocusReason);
   else
     view.searchField()->setFocus(Qt::OtherFocusReason);
   renderWidget(painter, view);

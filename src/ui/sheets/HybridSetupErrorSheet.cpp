@@ -1,11 +1,12 @@
 #include "sheets/HybridSetupErrorSheet.h"
 
 #include "kit/controls/MurmelaButtonStyles.h"
+#include "kit/controls/SelectableText.h"
 #include "kit/layout/ButtonRow.h"
 #include "kit/paint/PainterState.h"
 #include "kit/paint/Shapes.h"
-#include "sheets/ScrollingPlainText.h"
 #include "sheets/SheetCloseButton.h"
+#include "theme/FontFactory.h"
 #include "theme/MurmelaTheme.h"
 
 #include <QPainter>
@@ -33,16 +34,17 @@ const MurmelaPrimaryButtonStyle kPrimary{};
 
 HybridSetupErrorSheet::HybridSetupErrorSheet(const QString& error, QWidget* parent) : OnboardingSheet(kWidth, parent) {
   setWindowTitle(kTitle);
-  detail_ = new ScrollingPlainText(monospacedFont(kDetailFontSize), MurmelaTheme::ink, kDetailPadding - 1.0, this);
+  detail_ =
+      new SelectableText(FontFactory::monospaced(kDetailFontSize), MurmelaTheme::ink, QStringLiteral("Error"), this);
   setError(error);
   buttonHost().setDefaultButton(tryAgainButton);
 }
 
 void HybridSetupErrorSheet::setError(const QString& error) {
   error_ = error;
-  detail_->setPlainText(error);
   const Layout geometry = layout();
   detail_->setGeometry(geometry.detailBox.adjusted(1.0, 1.0, -1.0, -1.0).toAlignedRect());
+  detail_->showWrapped(error, kDetailPadding - 1.0);
   setContentHeight(geometry.height);
   contentChanged();
 }
@@ -79,6 +81,7 @@ void HybridSetupErrorSheet::paintContent(QPainter& painter) const {
   painter.fillPath(box, MurmelaTheme::creamDeep);
   painter.strokePath(roundedRectPath(geometry.detailBox.adjusted(0.5, 0.5, -0.5, -0.5), kDetailRadius),
                      QPen(withOpacity(MurmelaTheme::rose, 0.28), 1.0));
+  detail_->paintFocusRing(painter, box);
 
   kGhost.paint(painter, geometry.useRawCloud, kUseRawCloud, buttonState(useRawCloudButton),
                showsFocus(useRawCloudButton));

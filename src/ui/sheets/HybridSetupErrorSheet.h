@@ -8,7 +8,7 @@
 
 namespace murmela {
 
-class ScrollingPlainText;
+class SelectableText;
 
 // The sheet that shows why the privacy-filter setup failed: a title, a fixed
 // explanation, the error text in a scrolling box where it can be selected
@@ -35,7 +35,7 @@ class HybridSetupErrorSheet : public OnboardingSheet {
 
   void setError(const QString& error);
   QString error() const { return error_; }
-  ScrollingPlainText* detailView() const { return detail_; }
+  SelectableText* detailView() const { return detail_; }
 
   struct Layout {
     TextLayout title;
@@ -61,7 +61,7 @@ class HybridSetupErrorSheet : public OnboardingSheet {
 
  private:
   QString error_;
-  ScrollingPlainText* detail_ = nullptr;
+  SelectableText* detail_ = nullptr;
 };
 
 }  // namespace murmela

@@ -1,6 +1,7 @@
 #include "theme/FontFactory.h"
 
 #include <QCoreApplication>
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -35,6 +36,12 @@ QFont font(Typeface typeface, qreal points, QFont::Weight weight, bool italic) {
   result.setHintingPreference(QFont::PreferNoHinting);
   result.setStyleStrategy(QFont::PreferAntialias);
   result.setKerning(true);
+  return resized(result, points);
+}
+
+QFont monospaced(qreal points) {
+  QFont result = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  result.setStyleHint(QFont::Monospace);
   return resized(result, points);
 }
 

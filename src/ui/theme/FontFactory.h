@@ -15,6 +15,9 @@ namespace murmela::FontFactory {
 // the exported image has the layout of the window.
 QFont font(Typeface typeface, qreal points, QFont::Weight weight = QFont::Normal, bool italic = false);
 
+// The system's monospaced font at a size in points (a path, a program's output).
+QFont monospaced(qreal points);
+
 // The colour emoji family ("Noto Color Emoji") and a font of it; used only
 // for emoji runs, never first for mixed text (it also holds digits).
 QString emojiFamily();

@@ -4,17 +4,18 @@
 #include "ScreenHarness.h"
 
 #include "kit/controls/PlainTextField.h"
+#include "kit/controls/SelectableText.h"
 #include "screens/picker/ContactListView.h"
 #include "screens/picker/ContactPickerView.h"
 #include "screens/picker/FailedRunPanel.h"
-#include "screens/picker/SelectableLines.h"
 #include "sheets/ConfirmContactNameSheet.h"
-#include "sheets/ScrollingPlainText.h"
 #include "shell/ScreenHosts.h"
 #include "support/TestRegistry.h"
+#include "theme/FontFactory.h"
 #include "theme/FontRegistry.h"
 
 #include <QAccessible>
+#include <QAccessibleTextInterface>
 #include <QApplication>
 #include <QClipboard>
 #include <QFontMetricsF>
@@ -39,11 +40,21 @@ const QList<TestContact> kContacts = {
 QString squeezed(QString text) { return text.remove(QRegularExpression(QStringLiteral("\\s"))); }
 
 // What the keyboard copies of a text: all of it selected, then copied.
-QString copiedByKeys(SelectableLines* text) {
+QString copiedByKeys(SelectableText* text) {
   text->setFocus(Qt::TabFocusReason);
   QTest::keyClick(text, Qt::Key_A, Qt::ControlModifier);
   QTest::keyClick(text, Qt::Key_C, Qt::ControlModifier);
   return QGuiApplication::clipboard()->text();
+}
+
+// What a reader says of a text as it takes the keys: the line at the caret
+// (at its start, as it first comes).
+QString lineAtCaret(SelectableText* text) {
+  text->moveCursor(QTextCursor::Start);
+  text->setFocus(Qt::TabFocusReason);
+  QAccessibleTextInterface* readable = QAccessible::queryAccessibleInterface(text)->textInterface();
+  int start = -1, end = -1;
+  return readable->textAtOffset(readable->cursorPosition(), QAccessible::LineBoundary, &start, &end);
 }
 
 // The labels under `node` that a reader shows (not hidden) and that label
@@ -176,6 +187,10 @@ class ContactPickerViewTest : public QObject {
     // or broke where it was full, is copied as the text it was made from.
     QCOMPARE(copiedByKeys(panel->errorText()), shown);
     if (logFile) QCOMPARE(copiedByKeys(panel->logText()), log);
+    // With the keys on either, a reader says its whole text, not the first
+    // line drawn (a path broken after its last folder).
+    QCOMPARE(lineAtCaret(panel->errorText()), shown);
+    if (logFile) QCOMPARE(lineAtCaret(panel->logText()), log);
     // Readers: the panel's description holds the whole error and the path;
     // no label under it, or anywhere on the screen, labels nothing while
     // holding either (a reader entering the screen or the panel reads those).
@@ -256,17 +271,37 @@ class ContactPickerViewTest : public QObject {
     QVERIFY(layout.list.top() >= layout.retry->bottom());
     QCOMPARE(layout.list.top() > ContactPickerView::kListTopWithError, listMoves);
     QCOMPARE(layout.list.bottom(), 670.0);
-    // Readers are told it once, as it appears; on the screen it is text to
-    // select and copy whole, not a label read again as they enter the screen.
-    QCOMPARE(picker.view->reader().announcement(), spokenMessage(error));
+    // Readers are told it whole once, as it appears (what failed, where,
+    // and what to do); on the screen it is text to select and copy whole,
+    // not a label read again as they enter the screen.
+    QCOMPARE(picker.view->reader().announcement(), error);
     QVERIFY(!unrelatedLabels(QAccessible::queryAccessibleInterface(picker.view.get())).contains(error));
-    QCOMPARE(copiedByKeys(picker.view->loadingErrorText()), error);
+    // With the keys on it, a reader says the line at the caret: the whole
+    // text (it has no line break of its own), not the drawn line it starts.
+    SelectableText* text = picker.view->loadingErrorText();
+    QCOMPARE(lineAtCaret(text), error);
+    // Its lines stand as the painted text's would: the last ends inside
+    // the ring, and the text above Retry.
+    const qreal margin = SelectableText::kRingMargin;
+    const QRectF ring = layout.loadingError->adjusted(-margin, -margin, margin, margin);
+    const QRectF last = text->drawnLines().last().box;
+    QVERIFY2(ring.contains(last), qPrintable(QStringLiteral("last line ends at %1, the ring at %2")
+                                                 .arg(last.bottom())
+                                                 .arg(ring.bottom())));
+    QVERIFY(QRectF(text->geometry()).bottom() <= layout.retry->top());
+    QCOMPARE(copiedByKeys(text), error);
+    // The screen shown again (a letter searched) leaves the text as it is:
+    // the selection stays, and readers are told of no new text.
+    const QSignalSpy set(text, &QTextEdit::textChanged);
+    picker.view->setQuery(QStringLiteral("5"));
+    QCOMPARE(set.count(), 0);
+    QVERIFY(text->textCursor().hasSelection());
     QVERIFY(picker.view->buttonHost().focusButton(ContactPickerView::retryButton));
   }
 
   // A log path too long for a line breaks after a folder, never inside a name.
   void logPathBreaksAfterAFolder() {
-    const QFontMetricsF metrics(monospacedFont(FailedRunPanel::kLogFontSize));
+    const QFontMetricsF metrics(FontFactory::monospaced(FailedRunPanel::kLogFontSize));
     const QString folders = QStringLiteral("Log: /home/someone/.local/share/murmela-app/logs/");
     const QString text =
         FailedRunPanel::logLines(folders + "analysis.log", metrics, metrics.horizontalAdvance(folders + "a"));
@@ -347,15 +382,20 @@ class ContactPickerViewTest : public QObject {
     QVERIFY(last.bottom() <= list->viewport()->height());
   }
 
-  // After a failed run its panel lies over the list's top: the row the keys
-  // reach and the first row by the wheel both come out below it.
+  // After a failed run its panel lies over the list's top: the rows come
+  // out below it as it comes and as a search changes them (a single result
+  // too); scrolled under it, the first row comes out again by the wheel and
+  // by Tab.
   void rowsComeOutBelowTheFailedRunPanel_data() {
     QTest::addColumn<bool>("failedBeforeArrival");
-    QTest::newRow("back at the screen after the run failed") << true;
-    QTest::newRow("the run fails while the screen shows") << false;
+    QTest::addColumn<QString>("query");
+    QTest::newRow("back at the screen after the run failed") << true << QString();
+    QTest::newRow("the run fails while the screen shows") << false << QString();
+    QTest::newRow("a search whose only result is the first row") << true << "Mary";
   }
   void rowsComeOutBelowTheFailedRunPanel() {
     QFETCH(bool, failedBeforeArrival);
+    QFETCH(QString, query);
     ScreenHarness harness;
     harness.setContacts(kContacts);
     harness.loadContacts();
@@ -371,6 +411,14 @@ class ContactPickerViewTest : public QObject {
     const auto firstRowTop = [&] {
       return list->viewport()->mapTo(&view, QPointF(0.0, list->rowFrame(0).top() - list->scrollOffset())).y();
     };
+    QVERIFY2(firstRowTop() >= panelBottom, qPrintable(QString::number(firstRowTop())));
+    if (!query.isEmpty()) {
+      list->verticalScrollBar()->setValue(0);  // scrolled under the panel, then searched
+      QTest::keyClicks(view.searchField(), query);
+      QCOMPARE(list->contacts().size(), 1);
+      QVERIFY2(firstRowTop() >= panelBottom, qPrintable(QString::number(firstRowTop())));
+    }
+    list->verticalScrollBar()->setValue(0);
     QVERIFY(firstRowTop() < panelBottom);
     QWheelEvent wheel(QPointF(100, 10), list->viewport()->mapToGlobal(QPointF(100, 10)), QPoint(), QPoint(0, 1200),
                       Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);  // ten notches up

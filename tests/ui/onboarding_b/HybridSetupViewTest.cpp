@@ -3,10 +3,10 @@
 // what every button and every way of closing the sheet asks of the coordinator.
 #include "ScreenHarness.h"
 
+#include "kit/controls/SelectableText.h"
 #include "privacy/PrivacyFilterSetup.h"
 #include "screens/hybridsetup/HybridPrivacySetupView.h"
 #include "sheets/HybridSetupErrorSheet.h"
-#include "sheets/ScrollingPlainText.h"
 #include "shell/ScreenHosts.h"
 #include "support/TestRegistry.h"
 #include "testing/PaintCount.h"
@@ -17,6 +17,7 @@
 #include <QPainter>
 #include <QTest>
 
+#include <algorithm>
 #include <limits>
 
 using namespace murmela;
@@ -325,6 +326,27 @@ class HybridSetupViewTest : public QObject {
     QCOMPARE(view.errorSheet(), sheet);
     QCOMPARE(sheet->detailView()->toPlainText(), QStringLiteral("short"));
     QCOMPARE(sheet->layout().height, height);
+  }
+
+  // The error is text to select with the keys: while it has them, the
+  // kit's ring goes round its box.
+  void theErrorShowsTheRingWithTheKeys() {
+    HybridSetupErrorSheet sheet(QStringLiteral("No module named 'mlx_embeddings'"));
+    sheet.show();
+    sheet.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&sheet));
+    const QRectF box = sheet.layout().detailBox;
+    for (QWidget* keys : {static_cast<QWidget*>(&sheet), static_cast<QWidget*>(sheet.detailView())}) {
+      keys->setFocus(Qt::TabFocusReason);
+      PaintRecorder recorder;
+      QPainter painter(&recorder);
+      sheet.paintSheet(painter);
+      painter.end();
+      const QList<PaintRecord> rings = recorder.strokedWith(MurmelaTheme::sageDeep);
+      QCOMPARE(std::count_if(rings.cbegin(), rings.cend(),
+                             [&](const PaintRecord& ring) { return ring.bounds.contains(box); }),
+               keys == sheet.detailView() ? 1 : 0);
+    }
   }
 };
 

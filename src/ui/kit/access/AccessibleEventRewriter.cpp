@@ -1,6 +1,7 @@
 #include "kit/access/AccessibleEventRewriter.h"
 
 #include "kit/access/PaintedWidgetAccessible.h"
+#include "kit/access/SelectableTextAccessible.h"
 #include "kit/access/TextFieldAccessible.h"
 
 #include <QTimer>
@@ -40,6 +41,11 @@ void AccessibleEventRewriter::forward(QAccessibleEvent* event) {
 void AccessibleEventRewriter::rewrite(QAccessibleEvent* event) {
   if (const std::unique_ptr<QAccessibleEvent> told = TextFieldAccessible::inCharacters(event))
     return forward(told.get());
+  if (SelectableTextAccessible::changesShownLines(event)) {
+    if (const std::unique_ptr<QAccessibleEvent> told = SelectableTextAccessible::wholeTextChange(event))
+      forward(told.get());
+    return;
+  }
   if (event->type() == QAccessible::Focus) return rewriteFocus(event);
   forward(event);
 }

@@ -11,7 +11,8 @@ namespace murmela {
 //   ring (a button, a list's row) or the heading instead; the same child is
 //   told once per turn of the event loop, whoever told it first;
 // - a text field's caret, selection and edit events count characters (code
-//   points) where Qt counts UTF-16 units.
+//   points) where Qt counts UTF-16 units;
+// - a selectable text's change is told in the whole text, not in its lines.
 // Every other event goes on unchanged: to the sink a test set, else to the
 // handler that was installed before the rewriter, else to Qt's own handling;
 // a handler installed after the rewriter stays installed.

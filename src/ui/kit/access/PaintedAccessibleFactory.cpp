@@ -6,7 +6,9 @@
 #include "kit/access/PaintedListAccessible.h"
 #include "kit/access/PaintedReader.h"
 #include "kit/access/PaintedWidgetAccessible.h"
+#include "kit/access/SelectableTextAccessible.h"
 #include "kit/access/TextFieldAccessible.h"
+#include "kit/controls/SelectableText.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -21,6 +23,7 @@ QAccessibleInterface* paintedFactory(const QString&, QObject* object) {
   if (object && object == qApp) return new ApplicationAccessible;
   if (!object || !object->isWidgetType()) return nullptr;
   if (auto* field = qobject_cast<QLineEdit*>(object)) return new TextFieldAccessible(field);
+  if (auto* text = qobject_cast<SelectableText*>(object)) return new SelectableTextAccessible(text);
   if (object->property(kApplicationFrame).toBool()) return new ApplicationFrameAccessible(static_cast<QWidget*>(object));
   auto* reader = object->findChild<PaintedReader*>(QString(), Qt::FindDirectChildrenOnly);
   if (!reader) return nullptr;

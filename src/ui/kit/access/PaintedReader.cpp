@@ -206,8 +206,8 @@ void PaintedReader::focusMoved() {
   sendFocus(widget_);
 }
 
-void PaintedReader::announce(const QString& text) {
-  announcement_ = spokenMessage(text);
+void PaintedReader::announce(const QString& text, Spoken spoken) {
+  announcement_ = spoken == Spoken::whole ? text.simplified() : spokenMessage(text);
   if (widget_ && !announcement_.isEmpty()) ApplicationAccessible::noteAnnouncer(widget_);
   // A reader that has not looked at this widget yet (a toast layer) still
   // hears it: the widget's interface is made now, which starts the watch.

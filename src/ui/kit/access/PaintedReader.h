@@ -78,9 +78,12 @@ class PaintedReader : public QObject {
   // Tells readers what changed since they were last told, now.
   void tellChanges();
   // Has a screen reader speak `text` once now (a toast, an error that
-  // appears, a new phase), in short when it is long; it stays readable as
-  // the application's child of role notification.
-  void announce(const QString& text);
+  // appears, a new phase), in short when it is long (an answer's body that
+  // the box around it cuts) unless it is to be heard whole (an error the
+  // screen shows whole: where it happened and what to do); it stays
+  // readable as the application's child of role notification.
+  enum class Spoken { inShort, whole };
+  void announce(const QString& text, Spoken spoken = Spoken::inShort);
   const QString& announcement() const { return announcement_; }
 
   // The view readers are answered from.

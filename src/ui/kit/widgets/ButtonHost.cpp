@@ -268,6 +268,32 @@ bool ButtonHost::moveFocus(bool forward) {
   return true;
 }
 
+bool ButtonHost::moveAlongTabOrder(bool forward) {
+  if (!stopOrder_ || !widget_) return false;
+  QList<TabStop> stops = stopOrder_();
+  const QList<ButtonTarget> buttons = targets();
+  stops.removeIf([&](const TabStop& stop) {
+    if (stop.button) {
+      const std::optional<ButtonTarget> found = withId(buttons, *stop.button);
+      return !found || !found->enabled || !found->focusable;
+    }
+    return !stop.widget || !stop.widget->isVisibleTo(widget_) || !stop.widget->isEnabled() ||
+           !(stop.widget->focusPolicy() & Qt::TabFocus);
+  });
+  if (stops.isEmpty()) return false;
+  const QWidget* focus = widget_->window()->focusWidget();
+  const auto current = std::find_if(stops.cbegin(), stops.cend(), [&](const TabStop& stop) {
+    if (stop.button) return focus == widget_ && focused_ == stop.button;
+    return focus && (stop.widget == focus || stop.widget->isAncestorOf(focus));
+  });
+  qsizetype at = current == stops.cend() ? (forward ? -1 : 0) : current - stops.cbegin();
+  at = (at + (forward ? 1 : -1) + stops.size()) % stops.size();
+  const TabStop& stop = stops.at(at);
+  if (stop.button) return focusButton(*stop.button);
+  stop.widget->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+  return true;
+}
+
 bool ButtonHost::moveFocusAlongTabs(bool forward) {
   const std::optional<ButtonTarget> on = focused_ && focusVisible_ ? target(*focused_) : std::nullopt;
   if (!on || on->role != ButtonRole::tab || on->group.isEmpty()) return false;
@@ -288,9 +314,10 @@ bool ButtonHost::keyPressed(QKeyEvent& event) {
   switch (event.key()) {
     case Qt::Key_Tab:
       if (modifiers & ~Qt::ShiftModifier) return false;
-      return moveFocus(!(modifiers & Qt::ShiftModifier));
+      return stopOrder_ ? moveAlongTabOrder(!(modifiers & Qt::ShiftModifier))
+                       : moveFocus(!(modifiers & Qt::ShiftModifier));
     case Qt::Key_Backtab:
-      return moveFocus(false);
+      return stopOrder_ ? moveAlongTabOrder(false) : moveFocus(false);
     case Qt::Key_Space:
       if (modifiers || !focusVisible_ || !focused_ || focusInChild()) return false;
       activate(*focused_);

@@ -99,6 +99,22 @@ class ButtonHost : public QObject {
   // Moves the ring to the next (or previous) button as Tab does; false when
   // it would leave the widget.
   bool moveFocus(bool forward);
+  // A Tab order among the widget's buttons and its child widgets, top to
+  // bottom as the widget draws them (a field, a text to select, a list
+  // between its buttons). With one, Tab and Shift+Tab on the widget, and in
+  // the children (whose Tab comes to the widget's focusNextPrevChild, which
+  // passes it here), move along it, round again at either end. A stop is a
+  // child (a child with stops of its own keeps its Tab until it has none
+  // left) or one of the buttons; one that does not show or take the keys is
+  // passed by.
+  struct TabStop {
+    QWidget* widget = nullptr;
+    std::optional<int> button{};
+  };
+  using TabOrder = std::function<QList<TabStop>()>;
+  void setTabOrder(TabOrder order) { stopOrder_ = std::move(order); }
+  // Moves the keys along the Tab order; false without one.
+  bool moveAlongTabOrder(bool forward);
   // The arrows of a tab list: moves the ring to the next (or previous) tab
   // of the focused tab's group and chooses it (runs its action), staying on
   // the last (or first) one, as a desktop tab bar does. False when the ring
@@ -169,6 +185,7 @@ class ButtonHost : public QObject {
   std::optional<int> defaultButton_;
   bool keepsFocus_ = false;
   FocusFallback focusFallback_;
+  TabOrder stopOrder_;
   QList<int> tabOrder_;  // the focusable buttons when the ring last moved or was seen
 };
 

@@ -46,8 +46,12 @@ void OnboardingScreen::showEvent(QShowEvent* event) {
   if (!focus || (focus != this && !isAncestorOf(focus))) keysOnArrival()->setFocus(Qt::OtherFocusReason);
 }
 
-void OnboardingScreen::announceError(const std::optional<QString>& error) {
-  if (error && error != announcedError_) reader_->announce(*error);
+bool OnboardingScreen::focusNextPrevChild(bool next) {
+  return buttons_->moveAlongTabOrder(next) || QWidget::focusNextPrevChild(next);
+}
+
+void OnboardingScreen::announceError(const std::optional<QString>& error, PaintedReader::Spoken spoken) {
+  if (error && error != announcedError_) reader_->announce(*error, spoken);
   announcedError_ = error;
 }
 

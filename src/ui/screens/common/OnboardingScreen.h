@@ -44,12 +44,15 @@ class OnboardingScreen : public QWidget {
   // runs its main action), or one of its fields.
   virtual QWidget* keysOnArrival() { return this; }
   // Speaks an error when it appears or changes (not again while it stays).
-  void announceError(const std::optional<QString>& error);
+  void announceError(const std::optional<QString>& error,
+                     PaintedReader::Spoken spoken = PaintedReader::Spoken::inShort);
   ButtonState buttonState(int id) const { return buttons_->state(id); }
   bool showsFocus(int id) const { return buttons_->showsFocus(id); }
 
   void paintEvent(QPaintEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  // Tab in a child goes by the button host's Tab order, where the screen gives one.
+  bool focusNextPrevChild(bool next) override;
 
  private:
   OnboardingFrame frame_;

@@ -141,6 +141,7 @@ void ContactListView::setContacts(const QList<ContactSummary>& contacts) {
     rowOfId_.insert(*id, row);
   }
   relayout();
+  showFirstRows();
   reader_->rowsChanged();
 }
 
@@ -156,6 +157,7 @@ void ContactListView::setCoveredTop(qreal height) {
   if (coveredTop_ == height) return;
   coveredTop_ = height;
   updateRange();
+  showFirstRows();
   viewport()->update();
   reader_->contentChanged();
 }
@@ -283,6 +285,8 @@ void ContactListView::scrollContentsBy(int dx, int dy) {
   QAbstractScrollArea::scrollContentsBy(dx, dy);
   reader_->contentChanged();
 }
+
+void ContactListView::showFirstRows() { verticalScrollBar()->setValue(verticalScrollBar()->minimum()); }
 
 int ContactListView::scrollOffset() const { return verticalScrollBar()->value(); }
 

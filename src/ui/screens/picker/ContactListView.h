@@ -42,6 +42,7 @@ class ContactListView : public QAbstractScrollArea {
   // How much of the viewport's top a box laid over the list hides: the list
   // may then scroll down by as much, so that every row, the first ones too,
   // can come out below the box (the keys bring the one they choose there).
+  // A new box, like new rows (a search), shows the first rows below it.
   void setCoveredTop(qreal height);
   const QList<ContactSummary>& contacts() const { return contacts_; }
   // The handle drawn as selected.
@@ -92,6 +93,8 @@ class ContactListView : public QAbstractScrollArea {
   // both in order; nothing when the shown rows are not drawn from it.
   std::optional<QList<int>> casesFromModel() const;
   void updateRange();
+  // Scrolls to the top: the first row just below what covers the list.
+  void showFirstRows();
   void scrollToRow(int row);
   // The rows from the first that reaches below `top` up to (not including)
   // the first that starts below `bottom`, in content coordinates.

@@ -3,8 +3,8 @@
 #include "common/AnalysisLogger.h"
 #include "kit/controls/MurmelaButtonStyles.h"
 #include "kit/controls/PlainTextField.h"
+#include "kit/controls/SelectableText.h"
 #include "kit/layout/ButtonRow.h"
-#include "kit/paint/FocusRing.h"
 #include "kit/paint/PainterState.h"
 #include "kit/paint/Shapes.h"
 #include "kit/symbols/Symbols.h"
@@ -13,12 +13,9 @@
 #include "screens/picker/ContactNaming.h"
 #include "screens/picker/ContactSearch.h"
 #include "screens/picker/FailedRunPanel.h"
-#include "screens/picker/SelectableLines.h"
 #include "sheets/ConfirmContactNameSheet.h"
 #include "theme/MurmelaTheme.h"
 
-#include <QApplication>
-#include <QKeyEvent>
 #include <QPainter>
 #include <QShowEvent>
 
@@ -52,9 +49,6 @@ constexpr qreal kListMinimumHeight = 80.0;
 constexpr qreal kPanelInset = 20.0;
 constexpr qreal kPanelTop = 268.0;
 constexpr qreal kNavigationTop = 706.0;
-// The ring of the loading error while it has the keyboard, just outside its lines.
-constexpr qreal kTextRingMargin = 2.0;
-constexpr qreal kTextRingRadius = 4.0;
 
 const Eyebrow kEyebrow{QStringLiteral("pick the person."), MurmelaTheme::sageDeep, -1.5};
 const QString kTitle = QStringLiteral("Choose a chat.");
@@ -91,17 +85,16 @@ ContactPickerView::ContactPickerView(PickerHost host, QWidget* parent)
   panel_->hide();
   // Shown as text to select and copy, not as a label: a reader entering the
   // screen would read a label that labels nothing, after the error was said.
-  loadingText_ = new SelectableLines(kErrorStyle.font(), MurmelaTheme::rose, QStringLiteral("Error"), this);
+  loadingText_ = new SelectableText(kErrorStyle.font(), MurmelaTheme::rose, QStringLiteral("Error"), this);
   loadingText_->hide();
-  connect(loadingText_, &SelectableLines::focusChanged, this, qOverload<>(&QWidget::update));
   // Tab goes in the order the screen draws: the screen's own buttons stand
   // among its child widgets.
-  installEventFilter(this);
+  buttonHost().setTabOrder([this] { return tabStops(); });
   buttonHost().setDefaultButton(wrapButton);
   host_.changed(this, [this] {
     refresh();
     // An error that appears is spoken as well as shown.
-    announceError(shownError());
+    announceShownError();
   });
   host_.contactsChanged(this, [this] {
     if (!awaitingContacts_) return;
@@ -134,11 +127,19 @@ std::optional<QString> ContactPickerView::shownError() const {
   return host_.contactLoadingError();
 }
 
+void ContactPickerView::announceShownError() {
+  // A failed run's error may be a whole answer's body, which its panel cuts:
+  // it is said in short. A loading error is shown whole (what failed, where,
+  // and what to do) and said whole.
+  announceError(shownError(),
+                host_.processingError() ? PaintedReader::Spoken::inShort : PaintedReader::Spoken::whole);
+}
+
 void ContactPickerView::appear() {
   appeared_ = true;
   // A run that failed comes back to this screen: what failed is said as the
   // screen arrives.
-  announceError(shownError());
+  announceShownError();
   // Loads when there is nothing yet; once the load is over, the first
   // contact is chosen unless the user chose one meanwhile.
   if (!host_.contacts().isEmpty()) {
@@ -205,7 +206,7 @@ void ContactPickerView::refresh() {
   list_->setContacts(filtered());
   updateChosen();
   if (geometry.loadingError) {
-    loadingText_->place(geometry.loadingErrorText.shownText(), *host_.contactLoadingError(),
+    loadingText_->place(geometry.loadingErrorText, *host_.contactLoadingError(),
                         QPointF(kInset, geometry.loadingError->top()), kWidth - 2.0 * kInset);
     loadingText_->show();
   } else {
@@ -295,10 +296,7 @@ void ContactPickerView::paintContent(QPainter& painter) const {
         painter, geometry.errorBox->adjusted(kErrorBoxPadding, kErrorBoxPadding, -kErrorBoxPadding, -kErrorBoxPadding));
   } else if (geometry.loadingError) {
     // The text itself is the child that the keyboard can select in.
-    if (loadingText_->hasFocus())
-      paintFocusRing(painter, roundedRectPath(geometry.loadingError->adjusted(-kTextRingMargin, -kTextRingMargin,
-                                                                              kTextRingMargin, kTextRingMargin),
-                                              kTextRingRadius));
+    loadingText_->paintFocusRing(painter);
     kCompactGhost.paint(painter, *geometry.retry, kRetry, buttonState(retryButton), showsFocus(retryButton));
   }
 
@@ -328,52 +326,10 @@ QList<ButtonTarget> ContactPickerView::buttonTargets() const {
 
 void ContactPickerView::goBack() { host_.back(); }
 
-QList<ContactPickerView::TabStop> ContactPickerView::tabStops() const {
-  QList<TabStop> stops{{search_}, {loadingText_}};
-  const QList<ButtonTarget> targets = buttonHost().targets();
-  const auto button = [&](int id) {
-    const auto found = std::find_if(targets.cbegin(), targets.cend(), [id](const ButtonTarget& target) {
-      return target.id == id && target.enabled && target.focusable;
-    });
-    if (found != targets.cend()) stops.append({const_cast<ContactPickerView*>(this), id});
-  };
-  button(retryButton);
-  stops.append({{panel_->errorText()}, {panel_->logText()}, {panel_}, {list_}});
-  button(backButton);
-  button(wrapButton);
-  stops.removeIf([this](const TabStop& stop) {
-    return !stop.button && (!stop.widget->isVisibleTo(this) || !stop.widget->isEnabled() ||
-                            !(stop.widget->focusPolicy() & Qt::TabFocus));
-  });
-  return stops;
-}
-
-bool ContactPickerView::focusNextPrevChild(bool next) {
-  const QList<TabStop> stops = tabStops();
-  if (stops.isEmpty()) return false;
-  const QWidget* focus = QApplication::focusWidget();
-  const auto current = std::find_if(stops.cbegin(), stops.cend(), [&](const TabStop& stop) {
-    if (stop.button) return focus == this && buttonHost().focused() == stop.button;
-    return focus && (stop.widget == focus || stop.widget->isAncestorOf(focus));
-  });
-  qsizetype at = current == stops.cend() ? (next ? -1 : 0) : current - stops.cbegin();
-  at = (at + (next ? 1 : -1) + stops.size()) % stops.size();
-  const TabStop& stop = stops.at(at);
-  if (stop.button) return buttonHost().focusButton(*stop.button);
-  stop.widget->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-  return true;
-}
-
-bool ContactPickerView::eventFilter(QObject* watched, QEvent* event) {
-  // Tab on the screen's own buttons goes by the screen's order, not the button host's.
-  if (watched == this && event->type() == QEvent::KeyPress) {
-    const auto* key = static_cast<QKeyEvent*>(event);
-    const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
-    if (key->key() == Qt::Key_Tab && !(modifiers & ~Qt::ShiftModifier))
-      return focusNextPrevChild(!(modifiers & Qt::ShiftModifier));
-    if (key->key() == Qt::Key_Backtab) return focusNextPrevChild(false);
-  }
-  return OnboardingScreen::eventFilter(watched, event);
+QList<ButtonHost::TabStop> ContactPickerView::tabStops() const {
+  // The failed run's panel has stops of its own: its error, its log's path, and its buttons.
+  return {{search_}, {loadingText_}, {nullptr, retryButton}, {panel_->errorText()}, {panel_->logText()},
+          {panel_},  {list_},        {nullptr, backButton},  {nullptr, wrapButton}};
 }
 
 QList<ShownText> ContactPickerView::shownTexts() const {

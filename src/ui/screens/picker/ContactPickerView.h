@@ -19,7 +19,7 @@ namespace murmela {
 class ContactListView;
 class FailedRunPanel;
 class PlainTextField;
-class SelectableLines;
+class SelectableText;
 
 // Step 4 of onboarding: the list of conversation partners the host
 // loaded, a search over it, and "Wrap it up →", which asks for the name to
@@ -85,7 +85,7 @@ class ContactPickerView : public OnboardingScreen {
   PlainTextField* searchField() const { return search_; }
   ContactListView* listView() const { return list_; }
   FailedRunPanel* failedRunPanel() const { return panel_; }
-  SelectableLines* loadingErrorText() const { return loadingText_; }
+  SelectableText* loadingErrorText() const { return loadingText_; }
   ConfirmContactNameSheet* nameSheet() const { return sheet_; }
 
  protected:
@@ -93,20 +93,14 @@ class ContactPickerView : public OnboardingScreen {
   QList<ButtonTarget> buttonTargets() const override;
   QList<ShownText> shownTexts() const override;
   void showEvent(QShowEvent* event) override;
-  bool focusNextPrevChild(bool next) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
   // Arriving, the keys go to the search field: letters typed at once search.
   QWidget* keysOnArrival() override;
 
  private:
   std::optional<QString> shownError() const;
-  // A Tab stop: a child widget, or one of the screen's own buttons.
-  struct TabStop {
-    QWidget* widget = nullptr;
-    std::optional<int> button{};
-  };
-  // The Tab stops that show, top to bottom as the screen draws them.
-  QList<TabStop> tabStops() const;
+  void announceShownError();
+  // The Tab stops, top to bottom as the screen draws them.
+  QList<ButtonHost::TabStop> tabStops() const;
   void appear();
   void selectFirstIfNone();
   void refresh();
@@ -132,7 +126,7 @@ class ContactPickerView : public OnboardingScreen {
   PlainTextField* search_ = nullptr;
   ContactListView* list_ = nullptr;
   FailedRunPanel* panel_ = nullptr;
-  SelectableLines* loadingText_ = nullptr;
+  SelectableText* loadingText_ = nullptr;
   QPointer<ConfirmContactNameSheet> sheet_;
 };
 

@@ -2,11 +2,10 @@
 
 #include "kit/access/PaintedReader.h"
 #include "kit/controls/MurmelaButtonStyles.h"
-#include "kit/paint/FocusRing.h"
+#include "kit/controls/SelectableText.h"
 #include "kit/paint/PainterState.h"
 #include "kit/paint/Shapes.h"
-#include "screens/picker/SelectableLines.h"
-#include "sheets/ScrollingPlainText.h"
+#include "theme/FontFactory.h"
 #include "theme/MurmelaTheme.h"
 
 #include <QFontMetricsF>
@@ -28,9 +27,6 @@ const TextStyle kErrorStyle{
 
 const MurmelaGhostButtonStyle kButton{.compact = true};
 const QString kLogCopied = QStringLiteral("Log copied");
-// The ring of a text that has the keyboard, just outside its lines.
-constexpr qreal kTextRingMargin = 2.0;
-constexpr qreal kTextRingRadius = 4.0;
 
 // The longest start of `text` that fits `width`.
 qsizetype fittingLength(const QString& text, const QFontMetricsF& metrics, qreal width) {
@@ -64,10 +60,9 @@ QString FailedRunPanel::spokenSummary(const QString& error) { return kTitle + QS
 FailedRunPanel::FailedRunPanel(std::function<bool()> copyLog, std::function<void()> dismiss, QWidget* parent)
     : QWidget(parent), copyLog_(std::move(copyLog)), dismiss_(std::move(dismiss)) {
   setAutoFillBackground(false);
-  errorText_ = new SelectableLines(kErrorStyle.font(), MurmelaTheme::rose, QStringLiteral("Error"), this);
-  logText_ = new SelectableLines(monospacedFont(kLogFontSize), MurmelaTheme::inkSoft, QStringLiteral("Log file"), this);
-  for (SelectableLines* text : {errorText_, logText_})
-    connect(text, &SelectableLines::focusChanged, this, qOverload<>(&QWidget::update));
+  errorText_ = new SelectableText(kErrorStyle.font(), MurmelaTheme::rose, QStringLiteral("Error"), this);
+  logText_ = new SelectableText(FontFactory::monospaced(kLogFontSize), MurmelaTheme::inkSoft,
+                                QStringLiteral("Log file"), this);
   buttons_ = new ButtonHost(this, [this] { return targets(); });
   reader_ = new PaintedReader(this, buttons_);
   reader_->setTexts([this] { return QList<ShownText>{shownText(layout_.title, layout_.titleRect, true)}; });
@@ -87,9 +82,9 @@ void FailedRunPanel::setContent(const QString& error, const std::optional<QStrin
   result.titleRect = QRectF(QPointF((kWidth - result.title.width()) / 2.0, kPadding), result.title.size);
   qreal top = result.titleRect.bottom() + kSpacing;
   // The lines are the kit's (cut to six with an ellipsis); the text shows
-  // them as they are and is as tall as it sets them.
+  // them where the kit would paint them.
   result.error = layoutText(error, kErrorStyle, textWidth, kErrorLines);
-  result.errorRect = errorText_->place(result.error.shownText(), error, QPointF(kPadding, top), textWidth);
+  result.errorRect = errorText_->place(result.error, error, QPointF(kPadding, top), textWidth);
   top = result.errorRect.bottom() + kSpacing;
 
   // Readers are given the whole of both, however much the box shows.
@@ -131,11 +126,8 @@ void FailedRunPanel::paintPanel(QPainter& painter) const {
   painter.strokePath(roundedRectPath(bounds.adjusted(0.5, 0.5, -0.5, -0.5), kCornerRadius),
                      QPen(withOpacity(MurmelaTheme::rose, 0.4), 1.0));
   layout_.title.draw(painter, layout_.titleRect.topLeft());
-  for (const auto& [text, rect] : {std::pair{errorText_, layout_.errorRect}, std::pair{logText_, layout_.logRect}})
-    if (text->hasFocus() && text->isVisibleTo(this))
-      paintFocusRing(
-          painter, roundedRectPath(rect.adjusted(-kTextRingMargin, -kTextRingMargin, kTextRingMargin, kTextRingMargin),
-                                   kTextRingRadius));
+  errorText_->paintFocusRing(painter);
+  logText_->paintFocusRing(painter);
   kButton.paint(painter, layout_.copyLog, kCopyLog, buttons_->state(copyLogButton),
                 buttons_->showsFocus(copyLogButton));
   kButton.paint(painter, layout_.dismiss, kDismiss, buttons_->state(dismissButton),

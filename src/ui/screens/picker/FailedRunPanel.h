@@ -16,7 +16,7 @@ class QFontMetricsF;
 namespace murmela {
 
 class PaintedReader;
-class SelectableLines;
+class SelectableText;
 
 // The box the contact picker lays over the top of its list after a run
 // failed: "Last analysis failed", the error (at most six lines), the path of
@@ -67,8 +67,8 @@ class FailedRunPanel : public QWidget {
     qreal height = 0.0;
   };
   const Layout& layout() const { return layout_; }
-  SelectableLines* errorText() const { return errorText_; }
-  SelectableLines* logText() const { return logText_; }
+  SelectableText* errorText() const { return errorText_; }
+  SelectableText* logText() const { return logText_; }
   PaintedReader& reader() { return *reader_; }
   ButtonHost& buttonHost() { return *buttons_; }
 
@@ -85,8 +85,8 @@ class FailedRunPanel : public QWidget {
   std::function<void()> dismiss_;
   Layout layout_;
   std::optional<std::pair<QString, std::optional<QString>>> content_;  // the error and log path shown
-  SelectableLines* errorText_ = nullptr;
-  SelectableLines* logText_ = nullptr;
+  SelectableText* errorText_ = nullptr;
+  SelectableText* logText_ = nullptr;
   ButtonHost* buttons_ = nullptr;
   PaintedReader* reader_ = nullptr;
 };
