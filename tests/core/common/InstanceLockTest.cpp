@@ -1,7 +1,7 @@
 #include "common/InstanceLock.h"
+#include "support/DeadLockRace.h"
 #include "support/TestRegistry.h"
 
-#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -42,36 +42,12 @@ class InstanceLockTest : public QObject {
   // Where no locks tell, starts that find one dead owner's lock at once take
   // it over one at a time: never two.
   void racingStartsOverADeadLockTakeItOnce() {
-    constexpr int kStarts = 8, kRounds = 150;
     const QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("murmela.lock"));
-    const QByteArray dead = InstanceLock::recordOf({endedOwner(), QStringLiteral("here"), {}, false, {}});
-    for (int round = 0; round < kRounds; ++round) {
-      QVERIFY(write(path, dead));
-      int go[2], told[2];
-      QVERIFY(::pipe(go) == 0 && ::pipe(told) == 0);
-      pid_t starts[kStarts];
-      for (pid_t& start : starts) {
-        if ((start = ::fork()) != 0) continue;
-        char byte = 0;
-        ::close(go[1]);
-        if (::read(go[0], &byte, 1) != 0) ::_exit(3);  // all go when the pipe closes
-        const InstanceLock lock = InstanceLock::take(path, noLocks);
-        byte = char('0' + int(lock.state()));
-        if (::write(told[1], &byte, 1) != 1) ::_exit(3);
-        ::read(go[0], &byte, 1);  // held until the round ends
-        ::_exit(0);
-      }
-      ::close(go[1]);
-      QByteArray states;
-      for (char byte = 0; states.size() < kStarts && ::read(told[0], &byte, 1) == 1;) states += byte;
-      for (const pid_t start : starts) ::kill(start, SIGKILL), ::waitpid(start, nullptr, 0);
-      ::close(go[0]), ::close(told[0]), ::close(told[1]);
-      QCOMPARE(states.size(), kStarts);
-      QVERIFY2(states.count(char('0' + int(State::taken))) == 1,
-               qPrintable(QStringLiteral("round %1: states %2").arg(round).arg(QString::fromLatin1(states))));
-      for (const QString& left : QDir(dir.path()).entryList(QDir::Files | QDir::Hidden))
-        QFile::remove(dir.filePath(left));
+    const QByteArray dead = deadOwnersLock();
+    for (int round = 0; round < 150; ++round) {
+      const int took = startsThatTookDeadLock(path, dead, 8);
+      QVERIFY2(took == 1, qPrintable(QStringLiteral("round %1: %2 took it").arg(round).arg(took)));
     }
   }
 
