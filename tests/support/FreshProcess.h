@@ -21,10 +21,10 @@ bool inFreshProcess();
 
 // At the top of a test function: runs it in a fresh process and passes or
 // fails as it does there; in that process, goes on with the function's body.
-#define MURMELA_IN_FRESH_PROCESS()                                                                        \
-  if (!::murmela::test::inFreshProcess()) {                                                              \
-    const ::murmela::test::FreshRun run =                                                                \
-        ::murmela::test::runInFreshProcess(metaObject()->className(), QTest::currentTestFunction());     \
-    QVERIFY2(run.passed, run.output.constData());                                                        \
-    return;                                                                                              \
+#define MURMELA_IN_FRESH_PROCESS()                                                                   \
+  if (!::murmela::test::inFreshProcess()) {                                                          \
+    const ::murmela::test::FreshRun run =                                                            \
+        ::murmela::test::runInFreshProcess(metaObject()->className(), QTest::currentTestFunction()); \
+    QVERIFY2(run.passed, run.output.constData());                                                    \
+    return;                                                                                          \
   }

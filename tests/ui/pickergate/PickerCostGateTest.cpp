@@ -29,8 +29,8 @@ using namespace murmela;
 
 namespace {
 
-constexpr int kRounds = 7;   // measured, after one that warms the fonts and caches
-constexpr int kRepeats = 4;  // presses of a cheap key per round
+constexpr int kRounds = 7;            // measured, after one that warms the fonts and caches
+constexpr int kRepeats = 4;           // presses of a cheap key per round
 constexpr qint64 kBudgetMs = 60'000;  // no round begins after this
 constexpr double kScriptBound = 3.0;
 constexpr double kSizeBound = 2.0;
@@ -156,20 +156,20 @@ class PickerCostGateTest : public QObject {
       std::reverse(subjects.begin(), subjects.end());
     }
 
-    std::printf("medians of %d rounds, the lists taking turns at each key (%d presses a round of the list's keys and the paint)\n",
+    std::printf("medians of %d rounds, the lists taking turns at each key (%d presses a round of a cheap key)\n",
                 rounds, kRepeats);
-    QStringList past = compare("20,000 chats: 90 % other scripts against Latin names", "Latin", "other", latin,
-                               other, {QStringLiteral("arrival"), QStringLiteral("letter"), QStringLiteral("BackSpace"),
-                                       QStringLiteral("Down"), QStringLiteral("Page Down"), QStringLiteral("End"),
-                                       QStringLiteral("Home"), QStringLiteral("paint")},
-                               kScriptBound);
+    QStringList past = compare(
+        "20,000 chats: 90 % other scripts against Latin names", "Latin", "other", latin, other,
+        {QStringLiteral("arrival"), QStringLiteral("letter"), QStringLiteral("BackSpace"), QStringLiteral("Down"),
+         QStringLiteral("Page Down"), QStringLiteral("End"), QStringLiteral("Home"), QStringLiteral("paint")},
+        kScriptBound);
     past += compare("90 % other scripts: 20,000 chats against 2,000", "2,000", "20,000", small, other,
-                    {QStringLiteral("Down"), QStringLiteral("Page Down"), QStringLiteral("End"),
-                     QStringLiteral("Home"), QStringLiteral("paint")},
+                    {QStringLiteral("Down"), QStringLiteral("Page Down"), QStringLiteral("End"), QStringLiteral("Home"),
+                     QStringLiteral("paint")},
                     kSizeBound);
-    past += compare("20,000 chats, 90 % other scripts: the picker against Qt's list", "Qt's list", "picker", stock,
-                    other, {QStringLiteral("arrival"), QStringLiteral("letter"), QStringLiteral("BackSpace")},
-                    kStockBound);
+    past +=
+        compare("20,000 chats, 90 % other scripts: the picker against Qt's list", "Qt's list", "picker", stock, other,
+                {QStringLiteral("arrival"), QStringLiteral("letter"), QStringLiteral("BackSpace")}, kStockBound);
     QVERIFY2(past.isEmpty(), qPrintable(past.join(QStringLiteral("; "))));
   }
 };
