@@ -32,19 +32,16 @@
 #include "screens/picker/ContactListView.h"
 #include "screens/picker/ContactPickerView.h"
 #include "testing/FixedPickerHost.h"
+#include "testing/PickerContacts.h"
+#include "testing/StockPicker.h"
 #include "theme/FontRegistry.h"
 
 #include <QAccessible>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QLineEdit>
-#include <QListView>
 #include <QProcess>
-#include <QSortFilterProxyModel>
-#include <QStandardItemModel>
 #include <QTest>
-#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cstdio>
@@ -59,53 +56,8 @@ using namespace murmela;
 
 namespace {
 
-// Every first name holds an "a"; one chat in twenty has a "z" in its last name.
-const char* const kFirst[] = {"Sam", "Alex", "Maria", "Dana", "Jamal", "Ana", "Kai", "Lara", "Omar", "Tara"};
-const char* const kLast[] = {"Rivera", "Chen", "Okafor", "Lindqvist", "Moreau", "Haddad", "Novak", "Kim", "Silva"};
-
-// Names as a vCard folder of a Japanese, Chinese, Arabic or Russian user
-// gives them, and Latin names with emoji.
-const char16_t* const kOther[] = {
-    u"佐藤 花子",   u"王伟",   u"محمد علي",  u"Анна Иванова",    u"Sam 🌸",
-    u"鈴木 一郎",   u"李娜",   u"فاطمة حسن", u"Дмитрий Смирнов", u"Mom ❤️",
-    u"高橋 さくら", u"张静 🎉", u"Лена Kim",  u"نور 😊",           u"田中 Yuki",
-};
-
-QList<ContactSummary> makeContacts(int count, int otherPercent) {
-  QList<ContactSummary> contacts;
-  contacts.reserve(count);
-  for (int i = 0; i < count; ++i) {
-    // Spread over the list: row i is in other scripts when its place in
-    // every hundred falls below the share.
-    const bool other = (i * 37) % 100 < otherPercent;
-    QString name;
-    const QString handle = QStringLiteral("+1555%1").arg(1'000'000 + i);
-    if (other) {
-      name = QString::fromUtf16(kOther[(i / 3) % std::size(kOther)]);
-    } else {
-      name = QStringLiteral("%1 %2").arg(QString::fromLatin1(kFirst[i % std::size(kFirst)]),
-                                         QString::fromLatin1(kLast[(i / 10) % std::size(kLast)]));
-      if (i % 20 == 7) name += QStringLiteral(" Ruiz");
-    }
-    name += QStringLiteral(" %1").arg(i);
-    contacts.append({.handle = handle,
-                     .displayName = name,
-                     .messageCount = 40 + (i * 37) % 9000,
-                     .firstMessage = Date::fromUnix(1'600'000'000.0 + i),
-                     .lastMessage = Date::fromUnix(1'700'000'000.0 + i)});
-  }
-  return contacts;
-}
-
 long long eventsSent = 0;
 void countEvent(QAccessibleEvent*) { ++eventsSent; }
-
-void settle() {
-  for (int round = 0; round < 3; ++round) {
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents();
-  }
-}
 
 // What a reader asks of one widget after a change: its children, and of the
 // list the focus child and the rows around it that show.
@@ -167,22 +119,22 @@ void measure(Subject& subject, std::vector<Figures>& figures, int shownRows) {
   subject.window->show();
   subject.window->activateWindow();
   if (!QTest::qWaitForWindowActive(subject.window.get())) std::fprintf(stderr, "the window did not become active\n");
-  settle();
+  settleEvents();
   figures[0].guiMs.push_back(msSince(timer));
   figures[0].events = eventsSent;
   ask(figures[0]);
   for (size_t key = 0; key < subject.keys.size(); ++key) {
-    settle();
+    settleEvents();
     eventsSent = 0;
     timer.start();
     subject.keys[key].press();
-    settle();
+    settleEvents();
     figures[key + 1].guiMs.push_back(msSince(timer));
     figures[key + 1].events = eventsSent;
     ask(figures[key + 1]);
   }
   subject.window.reset();
-  settle();
+  settleEvents();
 }
 
 double median(std::vector<double> values) {
@@ -227,47 +179,16 @@ std::unique_ptr<Subject> picker() {
   return subject;
 }
 
-// A stock list of the same rows: a filter field over a list view.
-struct Stock : QWidget {
-  explicit Stock(const QList<ContactSummary>& contacts) {
-    resize(390, 844);
-    auto* layout = new QVBoxLayout(this);
-    field = new QLineEdit(this);
-    field->setAccessibleName(QStringLiteral("Search contacts or handles"));
-    list = new QListView(this);
-    list->setAccessibleName(QStringLiteral("Chats"));
-    layout->addWidget(field);
-    layout->addWidget(list);
-    model.setRowCount(static_cast<int>(contacts.size()));
-    for (int row = 0; row < contacts.size(); ++row) {
-      auto* item = new QStandardItem(contacts[row].displayName.value_or(contacts[row].handle));
-      item->setData(contacts[row].handle, Qt::ToolTipRole);
-      model.setItem(row, item);
-    }
-    filter.setSourceModel(&model);
-    filter.setFilterCaseSensitivity(Qt::CaseInsensitive);
-    list->setModel(&filter);
-    list->setUniformItemSizes(true);
-    list->setCurrentIndex(filter.index(0, 0));
-    connect(field, &QLineEdit::textChanged, this, [this](const QString& text) { filter.setFilterFixedString(text); });
-    field->setFocus();
-  }
-  QStandardItemModel model;
-  QSortFilterProxyModel filter;
-  QLineEdit* field = nullptr;
-  QListView* list = nullptr;
-};
-
 std::unique_ptr<Subject> stock() {
   auto subject = std::make_unique<Subject>();
   Subject& result = *subject;
   Subject* self = subject.get();
-  result.build = [self] { self->window = std::make_unique<Stock>(shownContacts); };
-  const auto view = [self] { return static_cast<Stock*>(self->window.get()); };
-  result.keys = keyScript([view] { return view()->field; }, [view] { return view()->list; });
+  result.build = [self] { self->window = std::make_unique<StockPicker>(shownContacts); };
+  const auto view = [self] { return static_cast<StockPicker*>(self->window.get()); };
+  result.keys = keyScript([view] { return view()->field(); }, [view] { return view()->list(); });
   result.asked = [view] {
     return std::vector<QAccessibleInterface*>{QAccessible::queryAccessibleInterface(view()),
-                                              QAccessible::queryAccessibleInterface(view()->list)};
+                                              QAccessible::queryAccessibleInterface(view()->list())};
   };
   return subject;
 }
@@ -319,7 +240,7 @@ int runChild(const QStringList& arguments) {
   // without one (offscreen) only the kit's events are counted, through its sink.
   if (!QAccessible::isActive()) setAccessibleEventSink(countEvent);
 
-  shownContacts = makeContacts(size, other);
+  shownContacts = pickerContacts(size, other);
   const std::unique_ptr<Subject> subject = ours ? picker() : stock();
   std::vector<Figures> figures(subject->keys.size() + 1);
   for (int run = 0; run < runs; ++run) measure(*subject, figures, /*shownRows=*/12);

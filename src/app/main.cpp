@@ -18,6 +18,9 @@ int main(int argc, char* argv[]) {
   // A file size limit makes a write fail ("File too large") rather than end
   // the application in the middle of it.
   std::signal(SIGXFSZ, SIG_IGN);
+  // So does a pipe or socket whose reader has gone: the log echoed to a
+  // terminal's pipe that closed (a "| head" done) is no reason to end a run.
+  std::signal(SIGPIPE, SIG_IGN);
   QApplication app(argc, argv);
   QApplication::setOrganizationName(QStringLiteral("Murmela"));
   QApplication::setApplicationName(QStringLiteral("Murmela"));

@@ -1,5 +1,6 @@
 #include "common/AnalysisLogger.h"
 #include "common/AppPaths.h"
+#include "support/FreshProcess.h"
 #include "support/TestRegistry.h"
 
 #include <QFile>
@@ -138,15 +139,13 @@ class AnalysisLoggerTest : public QObject {
     AppPaths::reset();
   }
 
-  // Must run before anything in this executable uses the shared sink (only
-  // the last test does): a sink made at start-up, before any test, would
-  // already have put its banner into the process's own app folder.
+  // In a process where nothing used the shared sink yet: a sink made at
+  // start-up would already have put its banner into the app folder.
   void unusedLogWritesNoBanner() {
+    MURMELA_IN_FRESH_PROCESS();
     AppPaths::reset();
     const std::optional<QString> folder = AppPaths::appFolder();
-    const QString testRoot = qEnvironmentVariable("MURMELA_TEST_BINARY_DIR");
-    if (!folder || testRoot.isEmpty() || !folder->startsWith(testRoot))
-      QSKIP("the process's app folder is not a test folder (run through CTest)");
+    QVERIFY(folder.has_value());
     QVERIFY(!QFileInfo::exists(*folder + "/logs/analysis.log"));
   }
 
@@ -227,13 +226,14 @@ class AnalysisLoggerTest : public QObject {
   }
 
   void sharedSinkUsesTheAppFolder() {
+    MURMELA_IN_FRESH_PROCESS();
     QTemporaryDir folder;
     AppPaths::overrideAppFolder(folder.filePath("murmela-app"));
     const auto reset = qScopeGuard([] { AppPaths::reset(); });
     const QString path = folder.filePath("murmela-app/logs/analysis.log");
     QVERIFY(!QFileInfo::exists(path));
-    // The shared sink is made once per process; in this executable it is made
-    // here, so it takes the folder just set and writes its banner first.
+    // The shared sink is made once per process, here for the first time: it
+    // takes the folder just set and writes its banner first.
     AnalysisLoggerSink& shared = AnalysisLogger::shared();
     QCOMPARE(*shared.logFileURL(), path);
     AnalysisLogger::log("through the shared sink");

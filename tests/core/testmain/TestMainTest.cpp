@@ -18,9 +18,9 @@ struct Run {
   qint64 milliseconds = 0;
 };
 
-// Runs the two classes with MURMELA_CRASH set to `crash` and temporary files
-// in `temporaryFolder`.
-Run runTwoClasses(const QString& crash, const QString& temporaryFolder) {
+// Runs the two classes with MURMELA_CRASH set to `crash`, temporary files in
+// `temporaryFolder` and the test main's `arguments`.
+Run runTwoClasses(const QString& crash, const QString& temporaryFolder, const QStringList& arguments = {}) {
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   environment.insert(QStringLiteral("MURMELA_CRASH"), crash);
   environment.insert(QStringLiteral("TMPDIR"), temporaryFolder);
@@ -31,7 +31,7 @@ Run runTwoClasses(const QString& crash, const QString& temporaryFolder) {
   Run run;
   QElapsedTimer clock;
   clock.start();
-  child.start(QCoreApplication::applicationDirPath() + QStringLiteral("/two-test-classes"), {});
+  child.start(QCoreApplication::applicationDirPath() + QStringLiteral("/two-test-classes"), arguments);
   while (child.state() != QProcess::NotRunning && clock.elapsed() < 60'000 && run.output.size() < (1 << 20)) {
     child.waitForReadyRead(100);
     run.output += child.readAll();
@@ -78,9 +78,37 @@ class TestMainTest : public QObject {
                                        .arg(run.milliseconds)
                                        .arg(run.output.size())
                                        .arg(received)));
-    QVERIFY2(run.failed == !message.isEmpty() && received <= 1, run.output.constData());
+    // A crash is said once; a run without one says none, also where a class
+    // writes to a pipe without a reader after an earlier class ignored SIGPIPE.
+    QVERIFY2(run.failed == !message.isEmpty() && received <= (message.isEmpty() ? 0 : 1), run.output.constData());
     if (!message.isEmpty()) QCOMPARE(run.output.count(message), 1);
     else QCOMPARE(QDir(temporary.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+  }
+
+  // The classes named, in the order asked for.
+  void runsTheClassesAsked_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("classes");
+    const QString first = QStringLiteral("FirstOfTwo");
+    const QString second = QStringLiteral("SecondOfTwo");
+    QTest::newRow("all, in order") << QStringList{} << QStringList{first, second};
+    QTest::newRow("reversed") << QStringList{"-order", "reverse"} << QStringList{second, first};
+    QTest::newRow("one") << QStringList{"-class", second} << QStringList{second};
+    QTest::newRow("two named") << QStringList{"-class", second, "-class", first} << QStringList{first, second};
+    QTest::newRow("two named, reversed") << QStringList{"-class", first, "-class", second, "-order", "reverse"}
+                                         << QStringList{second, first};
+  }
+  void runsTheClassesAsked() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, classes);
+    QTemporaryDir temporary;
+    const Run run = runTwoClasses({}, temporary.path(), arguments);
+    QVERIFY2(run.ended && !run.failed, run.output.constData());
+    QStringList ran;
+    for (const QByteArray& line : run.output.split('\n'))
+      if (line.startsWith("********* Start testing of "))
+        ran.append(QString::fromLatin1(line.mid(27).chopped(10)));
+    QCOMPARE(ran, classes);
   }
 };
 

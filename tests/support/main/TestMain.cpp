@@ -1,5 +1,8 @@
 // The main of every test executable: runs each registered test class in turn.
-// "-class Name" runs one class; other arguments go to Qt Test unchanged.
+// "-class Name" runs that class (given again, those classes); "-order reverse"
+// runs the classes last to first, "-order shuffle:N" in an order drawn from
+// the seed N, so that a class that leans on another's leftovers shows. Other
+// arguments go to Qt Test unchanged.
 #include "support/TestRegistry.h"
 
 #if defined(MURMELA_TEST_WIDGETS)
@@ -17,12 +20,18 @@ using TestApplication = QCoreApplication;
 #include <QTest>
 
 #include <signal.h>
+#include <string.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <random>
+#include <vector>
 
 namespace {
 
@@ -46,40 +55,77 @@ std::optional<QTemporaryDir> homeOfItsOwn() {
   return home;
 }
 
-// Qt Test sets up its crash handler anew in every qExec and, when the run
-// ends, leaves it in place where the action before was the default one
-// (Qt 6.4). The next qExec keeps that handler as the action to go back to,
-// so a crash in any class but the first re-raises its signal into the same
-// handler without end: "Received signal 6 (SIGABRT)" over and over until a
-// time-out kills the process. After each class, this puts the default action
-// back where the class's run left Qt Test's one-shot handler in its place;
-// other actions set meanwhile stay (Qt ignores SIGPIPE once it has used a
-// socket).
-class CrashHandlerScope {
- public:
-  CrashHandlerScope() {
-    for (std::size_t i = 0; i < kSignals.size(); ++i)
-      wasDefault_[i] = ::sigaction(kSignals[i], nullptr, &before_[i]) == 0 && before_[i].sa_handler == SIG_DFL &&
-                       (before_[i].sa_flags & SA_SIGINFO) == 0;
-  }
-  ~CrashHandlerScope() {
-    for (std::size_t i = 0; i < kSignals.size(); ++i) {
-      struct sigaction now {};
-      if (!wasDefault_[i] || ::sigaction(kSignals[i], nullptr, &now) != 0) continue;
-      if ((now.sa_flags & SA_SIGINFO) != 0 && (now.sa_flags & SA_RESETHAND) != 0)
-        ::sigaction(kSignals[i], &before_[i], nullptr);
-    }
-  }
-  CrashHandlerScope(const CrashHandlerScope&) = delete;
-  CrashHandlerScope& operator=(const CrashHandlerScope&) = delete;
+// Qt Test sets up a crash handler of its own in every qExec, over whatever
+// action the process had, and hands a signal it has said back to that action.
+// Class after class in one process, that goes wrong twice: the handler a
+// class left behind becomes the action to hand back to (a crash re-raises
+// into it without end), and a signal the process ignores is said all the
+// same: Qt ignores SIGPIPE once it has used a socket, and a stand-in
+// server's write to a client that had gone printed "Received signal 13
+// (SIGPIPE)" in a run that passed. The classes run without Qt Test's handler
+// (-nocrashhandler); this one, set up once for the process, says a crash
+// once, with the test function it came in, and ends the process by the
+// signal's default action. A signal the process ignores or handles itself
+// (a sanitizer's) is left to it.
+namespace crash {
 
- private:
-  // The signals Qt Test's handler takes.
-  static constexpr std::array kSignals{SIGHUP, SIGINT, SIGQUIT, SIGABRT, SIGILL,
-                                       SIGBUS, SIGFPE, SIGSEGV, SIGPIPE, SIGTERM};
-  std::array<struct sigaction, kSignals.size()> before_{};
-  std::array<bool, kSignals.size()> wasDefault_{};
-};
+constexpr std::array kSignals{SIGHUP, SIGINT, SIGQUIT, SIGABRT, SIGILL, SIGBUS, SIGFPE, SIGSEGV, SIGPIPE, SIGTERM};
+const char* runningClass = nullptr;
+
+void write(const char* text) {
+  if (text) (void)!::write(STDERR_FILENO, text, std::strlen(text));
+}
+
+// Says the signal (only what is safe in a handler: write(2)), then raises it
+// again: the action is the default one by now, and ends the process once
+// the handler returns.
+void say(int signal) {
+  const char number[] = {char('0' + signal / 10), char('0' + signal % 10), '\0'};  // signals are below 65
+  write("Received signal ");
+  write(number + (signal < 10 ? 1 : 0));
+  write(" (SIG");
+  write(sigabbrev_np(signal));
+  write(")");
+  if (runningClass && QTest::currentTestFunction()) {
+    write(" in ");
+    write(runningClass);
+    write("::");
+    write(QTest::currentTestFunction());
+    write("()");
+  }
+  write("\n");
+  ::raise(signal);
+}
+
+void setUp() {
+  static char stack[64 * 1024];  // a stack overflow still gets said
+  stack_t alternate{};
+  alternate.ss_sp = stack;
+  alternate.ss_size = sizeof stack;
+  ::sigaltstack(&alternate, nullptr);
+  struct sigaction action {};
+  action.sa_handler = say;
+  action.sa_flags = SA_RESETHAND | SA_ONSTACK;
+  sigemptyset(&action.sa_mask);
+  for (const int signal : kSignals) {
+    struct sigaction before {};
+    if (::sigaction(signal, nullptr, &before) == 0 && before.sa_handler == SIG_DFL &&
+        (before.sa_flags & SA_SIGINFO) == 0)
+      ::sigaction(signal, &action, nullptr);
+  }
+}
+
+}  // namespace crash
+
+// Takes every "name value" pair out of the arguments and returns the values.
+QStringList takeOption(QStringList& arguments, const QString& name) {
+  QStringList values;
+  for (qsizetype at = arguments.indexOf(name); at >= 0 && at + 1 < arguments.size(); at = arguments.indexOf(name)) {
+    values.append(arguments.at(at + 1));
+    arguments.remove(at, 2);
+  }
+  return values;
+}
 
 }  // namespace
 
@@ -87,17 +133,26 @@ int main(int argc, char* argv[]) {
   const std::optional<QTemporaryDir> home = homeOfItsOwn();
   TestApplication app(argc, argv);
   QStringList arguments = app.arguments();
-  QString only;
-  const qsizetype classFlag = arguments.indexOf(QStringLiteral("-class"));
-  if (classFlag >= 0 && classFlag + 1 < arguments.size()) {
-    only = arguments.at(classFlag + 1);
-    arguments.remove(classFlag, 2);
+  const QStringList only = takeOption(arguments, QStringLiteral("-class"));
+  const QStringList order = takeOption(arguments, QStringLiteral("-order"));
+  std::vector<const murmela::test::RegisteredTest*> classes;
+  for (const auto& registered : murmela::test::registeredTests())
+    if (only.isEmpty() || only.contains(QLatin1String(registered.name))) classes.push_back(&registered);
+  if (!order.isEmpty() && order.last() == QLatin1String("reverse")) {
+    std::reverse(classes.begin(), classes.end());
+  } else if (!order.isEmpty() && order.last().startsWith(QLatin1String("shuffle:"))) {
+    std::mt19937 random(order.last().mid(8).toUInt());
+    std::shuffle(classes.begin(), classes.end(), random);
+  } else if (!order.isEmpty()) {
+    std::fprintf(stderr, "unknown order \"%s\": reverse or shuffle:N\n", qPrintable(order.last()));
+    return 2;
   }
+  crash::setUp();
+  arguments.append(QStringLiteral("-nocrashhandler"));
   int failures = 0;
-  for (const auto& registered : murmela::test::registeredTests()) {
-    if (!only.isEmpty() && only != QLatin1String(registered.name)) continue;
-    std::unique_ptr<QObject> test = registered.make();
-    const CrashHandlerScope crashHandler;
+  for (const murmela::test::RegisteredTest* registered : classes) {
+    std::unique_ptr<QObject> test = registered->make();
+    crash::runningClass = registered->name;
     failures += QTest::qExec(test.get(), arguments);
   }
   return failures == 0 ? 0 : 1;

@@ -5,6 +5,7 @@
 #include "kit/controls/PlainTextField.h"
 #include "kit/text/FallbackCases.h"
 #include "kit/text/TextLayout.h"
+#include "kit/text/TextShaping.h"
 #include "screens/picker/ContactListView.h"
 #include "screens/picker/ContactPickerView.h"
 #include "support/TestRegistry.h"

@@ -7,10 +7,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/inotify.h>
 #include <unistd.h>
@@ -85,6 +87,9 @@ class QuitProcessTest : public QObject {
     QTest::newRow("SIGHUP") << SIGHUP << "";
     QTest::newRow("SIGTERM after a second launch") << SIGTERM << "second launch";
     QTest::newRow("SIGTERM, started over a stale lock") << SIGTERM << "stale lock";
+    // What it logs goes to a pipe whose reader has gone (a "| head" done):
+    // the start logs at once that its settings cannot be written.
+    QTest::newRow("SIGTERM, its log read by no one") << SIGTERM << "unread log";
   }
   void theApplicationQuitsOnASignal() {
     QFETCH(int, signalNumber);
@@ -99,6 +104,16 @@ class QuitProcessTest : public QObject {
     }
     QProcessEnvironment environment = environmentWithHome(home.path());
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    int unread[2] = {-1, -1};
+    const auto closeUnread = qScopeGuard([&unread] {
+      if (unread[1] >= 0) ::close(unread[1]);
+    });
+    if (before == "unread log") {
+      QFile settingsFolder(home.filePath(QStringLiteral("config/murmela")));  // a file where the folder goes
+      QVERIFY(settingsFolder.open(QIODevice::WriteOnly));
+      QVERIFY(::pipe2(unread, O_CLOEXEC) == 0);
+      ::close(unread[0]);
+    }
 
     QProcess process;
     process.setProgram(builtApplication());
@@ -106,11 +121,12 @@ class QuitProcessTest : public QObject {
     process.setProcessEnvironment(environment);
     // Whatever the test runner ignores or blocks, the application starts with
     // the signals' usual dispositions.
-    process.setChildProcessModifier([] {
+    process.setChildProcessModifier([errors = unread[1]] {
       for (const int number : {SIGTERM, SIGINT, SIGHUP}) ::signal(number, SIG_DFL);
       sigset_t none;
       sigemptyset(&none);
       ::sigprocmask(SIG_SETMASK, &none, nullptr);
+      if (errors >= 0) ::dup2(errors, STDERR_FILENO);
     });
 
     // The boot lists the saved reports first, once the window is shown and

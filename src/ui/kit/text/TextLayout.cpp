@@ -2,6 +2,7 @@
 
 #include "common/UnicodeText.h"
 #include "kit/text/EmojiRuns.h"
+#include "kit/text/TextShaping.h"
 #include "kit/text/UnsetScripts.h"
 #include "theme/FontFactory.h"
 
@@ -11,7 +12,6 @@
 #include <QTextLayout>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 
 namespace murmela {
@@ -41,8 +41,6 @@ QChar isolateFor(TextDirection direction) {
 constexpr qreal kNoWrapWidth = 1.0e6;
 constexpr qreal kTolerance = 0.01;
 constexpr int kFitSteps = 12;
-
-std::atomic<quint64> layoutsMade{0};
 
 // Qt 6.4 rounds every font to a whole pixel size (10.5 points would be set at
 // 11). Texts are therefore shaped and measured at eight times their size,
@@ -214,8 +212,7 @@ Qt::LayoutDirection directionOf(const Prepared& prepared) {
 
 // Lays the prepared text out for a width in points.
 std::shared_ptr<QTextLayout> build(const Prepared& prepared, qreal width, Wrap wrap) {
-  noteTextLayoutMade();
-  auto layout = std::make_shared<QTextLayout>(prepared.text, prepared.baseFont);
+  std::shared_ptr<QTextLayout> layout = makeQtTextLayout(prepared.text, prepared.baseFont);
   QTextOption option;
   option.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
   option.setTextDirection(directionOf(prepared));
@@ -369,9 +366,6 @@ QRectF TextLayout::drawCentered(QPainter& painter, QPointF centre) const {
   draw(painter, placed.topLeft());
   return placed;
 }
-
-quint64 textLayoutsMade() { return layoutsMade.load(std::memory_order_relaxed); }
-void noteTextLayoutMade() { layoutsMade.fetch_add(1, std::memory_order_relaxed); }
 
 QRectF alignedRect(const QSizeF& size, const QRectF& box, Qt::Alignment alignment) {
   qreal x = box.left() + (box.width() - size.width()) / 2.0;

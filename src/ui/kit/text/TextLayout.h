@@ -76,11 +76,4 @@ TextLayout drawText(QPainter& painter, const StyledText& text, const QRectF& box
 // The rectangle a block of `size` takes inside `box` by `alignment`.
 QRectF alignedRect(const QSizeF& size, const QRectF& box, Qt::Alignment alignment);
 
-// How many times the kit has shaped a paragraph in this process (every Qt
-// text layout it builds: a measure, a fit's trial, an elision's cut): what
-// the screens pay for their text, wherever they ask for it.
-quint64 textLayoutsMade();
-// Counts a Qt text layout the kit makes by other means (a probe of the fonts).
-void noteTextLayoutMade();
-
 }  // namespace murmela

@@ -1,7 +1,7 @@
 #include "kit/text/UnsetScripts.h"
 
 #include "common/UnicodeText.h"
-#include "kit/text/TextLayout.h"
+#include "kit/text/TextShaping.h"
 
 #include <QGlyphRun>
 #include <QHash>
@@ -28,13 +28,12 @@ class SetScripts {
     const Key key{font.family(), font.weight(), font.italic(), script};
     const QMutexLocker lock(&mutex_);
     if (const auto found = set_.constFind(key); found != set_.cend()) return *found;
-    noteTextLayoutMade();
-    QTextLayout probe(QString::fromUcs4(&sample, 1), font);
-    probe.beginLayout();
-    probe.createLine();
-    probe.endLayout();
+    const std::shared_ptr<QTextLayout> probe = makeQtTextLayout(QString::fromUcs4(&sample, 1), font);
+    probe->beginLayout();
+    probe->createLine();
+    probe->endLayout();
     bool set = true;
-    for (const QGlyphRun& run : probe.glyphRuns())
+    for (const QGlyphRun& run : probe->glyphRuns())
       if (run.rawFont().supportsCharacter(char32_t{kNoncharacter})) set = false;
     set_.insert(key, set);
     return set;

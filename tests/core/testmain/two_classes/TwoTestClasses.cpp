@@ -18,6 +18,8 @@
 
 namespace {
 
+bool firstRan = false;  // the second class runs alone or first when asked to
+
 void crashIfNamed(const char* where) {
   const QByteArray crash = qgetenv("MURMELA_CRASH");
   if (crash == QByteArray("abort ") + where) std::abort();
@@ -34,6 +36,7 @@ class FirstOfTwo : public QObject {
     const murmela::test::TestEnvironment environment;
     murmela::AnalysisLogger::log(QStringLiteral("a line from the first class"));
     ::signal(SIGPIPE, SIG_IGN);  // as Qt does once it has used a socket
+    firstRan = true;
     crashIfNamed("first");
   }
 };
@@ -46,6 +49,7 @@ class SecondOfTwo : public QObject {
     crashIfNamed("second");
     murmela::AnalysisLogger::log(QStringLiteral("a line from the second class"));
     murmela::AnalysisLogger::shared().waitForPendingWrites();
+    if (!firstRan) return;
     int ends[2];
     QVERIFY(::pipe(ends) == 0);
     ::close(ends[0]);
