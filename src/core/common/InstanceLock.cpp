@@ -63,11 +63,26 @@ std::optional<InstanceLock::Holder> holderOfEarlierForm(const QList<QByteArray>&
   return InstanceLock::Holder{*owner, host, {}, true, QString::fromUtf8(lines.value(1))};
 }
 
+// How a holder's process looks from here, looked up at most once (one in
+// another pid namespace is a walk through /proc).
+class LivenessOf {
+ public:
+  explicit LivenessOf(const std::optional<InstanceLock::Holder>& holder) : holder_(holder) {}
+  ProcessOwner::Liveness operator()() {
+    if (!seen_) seen_ = holder_ ? holder_->owner.liveness() : ProcessOwner::Liveness::unknown;
+    return *seen_;
+  }
+
+ private:
+  const std::optional<InstanceLock::Holder>& holder_;
+  std::optional<ProcessOwner::Liveness> seen_;
+};
+
 // Whether the holder of a lock is proven gone. `freeLock`: this start could
 // flock the lock.
-bool provenEnded(const InstanceLock::Holder& holder, bool freeLock) {
+bool provenEnded(const InstanceLock::Holder& holder, bool freeLock, LivenessOf& liveness) {
   if (freeLock && holder.flocked && freeLockProvesEnded(holder.owner)) return true;
-  switch (holder.owner.liveness()) {
+  switch (liveness()) {
     case ProcessOwner::Liveness::ended:
       return true;
     case ProcessOwner::Liveness::running: {
@@ -83,13 +98,17 @@ bool provenEnded(const InstanceLock::Holder& holder, bool freeLock) {
 
 // Whether a file that records `holder` (none where it does not read) was
 // left by a start that ended.
+bool leftByEndedStart(const std::optional<InstanceLock::Holder>& holder, int fd, LivenessOf& liveness) {
+  return holder ? provenEnded(*holder, false, liveness) : standsUnwritten(fd);
+}
 bool leftByEndedStart(const std::optional<InstanceLock::Holder>& holder, int fd) {
-  return holder ? provenEnded(*holder, false) : standsUnwritten(fd);
+  LivenessOf liveness(holder);
+  return leftByEndedStart(holder, fd, liveness);
 }
 
-InstanceLock::State heldBy(const std::optional<InstanceLock::Holder>& holder) {
-  return holder && holder->owner.liveness() == ProcessOwner::Liveness::unknown ? InstanceLock::State::heldElsewhere
-                                                                               : InstanceLock::State::heldHere;
+InstanceLock::State heldBy(const std::optional<InstanceLock::Holder>& holder, LivenessOf& liveness) {
+  return holder && liveness() == ProcessOwner::Liveness::unknown ? InstanceLock::State::heldElsewhere
+                                                                 : InstanceLock::State::heldHere;
 }
 
 // The takeover claims of one dead lock: "<lock>.takeover-<its key>.<n>".
@@ -235,18 +254,19 @@ InstanceLock::State InstanceLock::claim(LockCall lock) {
     const QByteArray record = readRecord(fd.get());
     holder_ = holderOf(record);
     if (!id || idOf(name) != id) continue;  // removed or replaced meanwhile: look again
+    LivenessOf liveness(holder_);
     switch (locked) {
       case OwnerLock::busy:  // its holder has it flocked
-        return heldBy(holder_);
+        return heldBy(holder_, liveness);
       case OwnerLock::held:
         // Nobody on this kernel holds it flocked; an owner that took it
         // without (NFS before its lock daemon came back), or on another
         // kernel whose locks do not reach this one, decides by its record.
-        if (holder_ && !provenEnded(*holder_, true)) return heldBy(holder_);
+        if (holder_ && !provenEnded(*holder_, true, liveness)) return heldBy(holder_, liveness);
         if (::ftruncate(fd.get(), 0) != 0 || writeAll(fd.get(), ours(true)) != 0) return State::failed;
         return taken(std::move(fd));
       case OwnerLock::unavailable: {  // no locks here: the record decides
-        if (!leftByEndedStart(holder_, fd.get())) return heldBy(holder_);
+        if (!leftByEndedStart(holder_, fd.get(), liveness)) return heldBy(holder_, liveness);
         Making made;
         switch (takeOverDeadLock(name, *id, record, ours, lock, made)) {
           case Takeover::taken:
