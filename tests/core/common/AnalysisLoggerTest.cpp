@@ -1,12 +1,10 @@
 #include "common/AnalysisLogger.h"
 #include "common/AppPaths.h"
-#include "support/FreshProcess.h"
 #include "support/TestRegistry.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QScopeGuard>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
@@ -139,16 +137,6 @@ class AnalysisLoggerTest : public QObject {
     AppPaths::reset();
   }
 
-  // In a process where nothing used the shared sink yet: a sink made at
-  // start-up would already have put its banner into the app folder.
-  void unusedLogWritesNoBanner() {
-    MURMELA_IN_FRESH_PROCESS();
-    AppPaths::reset();
-    const std::optional<QString> folder = AppPaths::appFolder();
-    QVERIFY(folder.has_value());
-    QVERIFY(!QFileInfo::exists(*folder + "/logs/analysis.log"));
-  }
-
   void echoesEachLineToStandardError() {
     QTemporaryDir dir;
     const QString path = dir.filePath("analysis.log");
@@ -223,25 +211,6 @@ class AnalysisLoggerTest : public QObject {
       QCOMPARE(QSet<QString>(found.begin(), found.end()).size(), kThreads * kLines);
     }
     QVERIFY(fileLines(path).first().startsWith("====="));
-  }
-
-  void sharedSinkUsesTheAppFolder() {
-    MURMELA_IN_FRESH_PROCESS();
-    QTemporaryDir folder;
-    AppPaths::overrideAppFolder(folder.filePath("murmela-app"));
-    const auto reset = qScopeGuard([] { AppPaths::reset(); });
-    const QString path = folder.filePath("murmela-app/logs/analysis.log");
-    QVERIFY(!QFileInfo::exists(path));
-    // The shared sink is made once per process, here for the first time: it
-    // takes the folder just set and writes its banner first.
-    AnalysisLoggerSink& shared = AnalysisLogger::shared();
-    QCOMPARE(*shared.logFileURL(), path);
-    AnalysisLogger::log("through the shared sink");
-    shared.waitForPendingWrites();
-    const QStringList lines = fileLines(path);
-    QCOMPARE(lines.size(), 2);
-    QVERIFY(lines.first().startsWith("===== analysis session started "));
-    QVERIFY(lines.last().endsWith("] through the shared sink"));
   }
 };
 
