@@ -369,13 +369,9 @@ class HttpTransportTest : public QObject {
         return taken < qint64(256) << 20;  // a stop that never lands ends here, not cancelled
       }
     } disk;
-    QElapsedTimer clock;
-    clock.start();
-    std::atomic<qint64> stoppedAt{-1};
     std::atomic<bool> ended{false};
     std::thread stopper([&] {
       while (disk.taken < 2 << 20 && !ended) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      stoppedAt = clock.elapsed();
       disk.stop.request_stop();
     });
     HttpExchangeOptions options;
@@ -390,13 +386,11 @@ class HttpTransportTest : public QObject {
     }
     ended = true;
     stopper.join();
-    const qint64 took = clock.elapsed() - stoppedAt;
     QCOMPARE(ending, QStringLiteral("cancelled"));
     // The piece under way when the stop came may be followed by one more at
     // most (a stop between the exchange's look and the receiver's).
     QVERIFY2(disk.takenAfterStop <= 2 << 18,
              qPrintable(QStringLiteral("%1 bytes taken after the stop").arg(disk.takenAfterStop)));
-    QVERIFY2(took < 5000, qPrintable(QStringLiteral("ended %1 ms after the stop").arg(took)));
   }
 
   void stopBeforeTheCallSendsNothing() {

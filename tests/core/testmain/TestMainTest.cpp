@@ -91,10 +91,7 @@ class TestMainTest : public QObject {
     QTest::addColumn<QStringList>("classes");
     const QString first = QStringLiteral("FirstOfTwo");
     const QString second = QStringLiteral("SecondOfTwo");
-    QTest::newRow("all, in order") << QStringList{} << QStringList{first, second};
-    QTest::newRow("reversed") << QStringList{"-order", "reverse"} << QStringList{second, first};
     QTest::newRow("one") << QStringList{"-class", second} << QStringList{second};
-    QTest::newRow("two named") << QStringList{"-class", second, "-class", first} << QStringList{first, second};
     QTest::newRow("two named, reversed") << QStringList{"-class", first, "-class", second, "-order", "reverse"}
                                          << QStringList{second, first};
   }

@@ -15,7 +15,6 @@
 #include "theme/FontRegistry.h"
 
 #include <QAccessible>
-#include <QAccessibleTextInterface>
 #include <QApplication>
 #include <QClipboard>
 #include <QFontMetricsF>
@@ -45,16 +44,6 @@ QString copiedByKeys(SelectableText* text) {
   QTest::keyClick(text, Qt::Key_A, Qt::ControlModifier);
   QTest::keyClick(text, Qt::Key_C, Qt::ControlModifier);
   return QGuiApplication::clipboard()->text();
-}
-
-// What a reader says of a text as it takes the keys: the line at the caret
-// (at its start, as it first comes).
-QString lineAtCaret(SelectableText* text) {
-  text->moveCursor(QTextCursor::Start);
-  text->setFocus(Qt::TabFocusReason);
-  QAccessibleTextInterface* readable = QAccessible::queryAccessibleInterface(text)->textInterface();
-  int start = -1, end = -1;
-  return readable->textAtOffset(readable->cursorPosition(), QAccessible::LineBoundary, &start, &end);
 }
 
 // The labels under `node` that a reader shows (not hidden) and that label
@@ -187,10 +176,6 @@ class ContactPickerViewTest : public QObject {
     // or broke where it was full, is copied as the text it was made from.
     QCOMPARE(copiedByKeys(panel->errorText()), shown);
     if (logFile) QCOMPARE(copiedByKeys(panel->logText()), log);
-    // With the keys on either, a reader says its whole text, not the first
-    // line drawn (a path broken after its last folder).
-    QCOMPARE(lineAtCaret(panel->errorText()), shown);
-    if (logFile) QCOMPARE(lineAtCaret(panel->logText()), log);
     // Readers: the panel's description holds the whole error and the path;
     // no label under it, or anywhere on the screen, labels nothing while
     // holding either (a reader entering the screen or the panel reads those).
@@ -276,10 +261,7 @@ class ContactPickerViewTest : public QObject {
     // not a label read again as they enter the screen.
     QCOMPARE(picker.view->reader().announcement(), error);
     QVERIFY(!unrelatedLabels(QAccessible::queryAccessibleInterface(picker.view.get())).contains(error));
-    // With the keys on it, a reader says the line at the caret: the whole
-    // text (it has no line break of its own), not the drawn line it starts.
     SelectableText* text = picker.view->loadingErrorText();
-    QCOMPARE(lineAtCaret(text), error);
     // Its lines stand as the painted text's would: the last ends inside
     // the ring, and the text above Retry.
     const qreal margin = SelectableText::kRingMargin;

@@ -36,26 +36,22 @@ constexpr double kScriptBound = 3.0;
 constexpr double kSizeBound = 2.0;
 constexpr double kStockBound = 5.0;
 
-// A shown list of chats: its window, the field typed into and the list the keys move in.
+// A shown list of chats: the field typed into, the list the keys move in, and its window.
 struct Shown {
-  std::unique_ptr<QWidget> window;
   QWidget* field = nullptr;
   QWidget* list = nullptr;
+  std::unique_ptr<QWidget> window;  // last: made from the view after the other two are read
 };
 using Show = std::function<Shown(const QList<ContactSummary>&)>;
 
 Shown showPicker(const QList<ContactSummary>& contacts) {
   auto view = std::make_unique<ContactPickerView>(fixedPickerHost(contacts));
-  QWidget* field = view->searchField();
-  QWidget* list = view->listView();
-  return {std::move(view), field, list};
+  return {view->searchField(), view->listView(), std::move(view)};
 }
 
 Shown showStock(const QList<ContactSummary>& contacts) {
   auto view = std::make_unique<StockPicker>(contacts);
-  QWidget* field = view->field();
-  QWidget* list = view->list();
-  return {std::move(view), field, list};
+  return {view->field(), view->list(), std::move(view)};
 }
 
 // One list shown one way, and what each key cost on it.
@@ -158,18 +154,13 @@ class PickerCostGateTest : public QObject {
 
     std::printf("medians of %d rounds, the lists taking turns at each key (%d presses a round of a cheap key)\n",
                 rounds, kRepeats);
-    QStringList past = compare(
-        "20,000 chats: 90 % other scripts against Latin names", "Latin", "other", latin, other,
-        {QStringLiteral("arrival"), QStringLiteral("letter"), QStringLiteral("BackSpace"), QStringLiteral("Down"),
-         QStringLiteral("Page Down"), QStringLiteral("End"), QStringLiteral("Home"), QStringLiteral("paint")},
-        kScriptBound);
-    past += compare("90 % other scripts: 20,000 chats against 2,000", "2,000", "20,000", small, other,
-                    {QStringLiteral("Down"), QStringLiteral("Page Down"), QStringLiteral("End"), QStringLiteral("Home"),
-                     QStringLiteral("paint")},
-                    kSizeBound);
+    const QStringList everyChat{"arrival", "letter", "BackSpace"}, inView{"Down", "Page Down", "End", "Home", "paint"};
+    QStringList past = compare("20,000 chats: 90 % other scripts against Latin names", "Latin", "other", latin, other,
+                               everyChat + inView, kScriptBound);
     past +=
-        compare("20,000 chats, 90 % other scripts: the picker against Qt's list", "Qt's list", "picker", stock, other,
-                {QStringLiteral("arrival"), QStringLiteral("letter"), QStringLiteral("BackSpace")}, kStockBound);
+        compare("90 % other scripts: 20,000 chats against 2,000", "2,000", "20,000", small, other, inView, kSizeBound);
+    past += compare("20,000 chats, 90 % other scripts: the picker against Qt's list", "Qt's list", "picker", stock,
+                    other, everyChat, kStockBound);
     QVERIFY2(past.isEmpty(), qPrintable(past.join(QStringLiteral("; "))));
   }
 };

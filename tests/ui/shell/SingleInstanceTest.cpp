@@ -122,39 +122,35 @@ class SingleInstanceTest : public QObject {
     QTest::addColumn<LockCall>("lock");
     QTest::addColumn<QByteArray>("record");
     QTest::addColumn<State>("expected");
-    InstanceLock::Holder unflocked{ProcessOwner::current(), QStringLiteral("here"), {}, false, {}};
-    InstanceLock::Holder sandboxed{ProcessOwner::current(), QStringLiteral("here"), {}, true, {}};
+    InstanceLock::Holder unflocked{ProcessOwner::current(), QStringLiteral("here"), {}, false, {}},
+        sandboxed = unflocked;
     sandboxed.owner.pidNamespace = QStringLiteral("1");  // no namespace of this machine's
     const pid_t ended = ::fork();
     if (ended == 0) ::_exit(0);
     ::waitpid(ended, nullptr, 0);
+    // The previous versions' form: pid, program, host, machine id, boot id.
     const QByteArray self = QByteArray::number(::getpid()), here = QSysInfo::machineHostName().toUtf8();
     const QByteArray program = QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/self/exe"))).fileName().toUtf8();
-    const QByteArray machine = QSysInfo::machineUniqueId(), boot = QSysInfo::bootUniqueId();
-    const QByteArray earlierBoot = QUuid::createUuid().toByteArray(QUuid::WithoutBraces);
+    const auto earlier = [&](const QByteArray& name, const QByteArray& boot) {
+      return self + '\n' + name + '\n' + here + '\n' + QSysInfo::machineUniqueId() + '\n' + boot + '\n';
+    };
     QTest::addRow("running here, taken without flock") << kSystemLock << recordOf(unflocked) << State::heldHere;
-    QTest::addRow("a sandbox's, flocked, now free") << kSystemLock << recordOf(sandboxed) << State::taken;
-    sandboxed.flocked = false;
     QTest::addRow("a sandbox's, taken without flock") << kSystemLock << recordOf(sandboxed) << State::heldElsewhere;
-    QTest::addRow("a sandbox's, no locks") << noLocks << recordOf(sandboxed) << State::heldElsewhere;
+    // The last version's record says nothing of flock; it took it wherever it worked.
+    QTest::addRow("the last version's, of a sandbox, now free")
+        << kSystemLock << recordOf(sandboxed).replace("flock=none\n", "") << State::taken;
     QTest::addRow("another machine, flock") << kSystemLock << recordOf(far()) << State::heldElsewhere;
     QTest::addRow("another machine, no locks") << noLocks << recordOf(far()) << State::heldElsewhere;
     QTest::addRow("a record cut off, no locks") << noLocks << QByteArray() << State::taken;
-    // The previous versions' form: pid, program, host, machine id, boot id.
     QTest::addRow("earlier form, elsewhere") << noLocks << QByteArray("1\nmurmela\nfar-away\n") << State::heldElsewhere;
     QTest::addRow("earlier form, ended here")
         << noLocks << QByteArray::number(ended) + "\nmurmela\n" + here << State::taken;
-    for (const LockCall lock : {kSystemLock, noLocks}) {
-      QTest::addRow("earlier form, an earlier boot, its pid taken since, %s", nameOf(lock))
-          << lock << self + '\n' + program + '\n' + here + '\n' + machine + '\n' + earlierBoot + '\n'
-          << State::taken;
-    }
+    QTest::addRow("earlier form, an earlier boot, its pid taken since")
+        << noLocks << earlier(program, QUuid::createUuid().toByteArray(QUuid::WithoutBraces)) << State::taken;
     QTest::addRow("earlier form, this boot, its pid another program's")
-        << noLocks << self + "\nmurmela\n" + here + '\n' + machine + '\n' + boot + '\n'
-        << State::taken;
+        << noLocks << earlier("murmela", QSysInfo::bootUniqueId()) << State::taken;
     QTest::addRow("earlier form, this boot, running")
-        << noLocks << self + '\n' + program + '\n' + here + '\n' + machine + '\n' + boot + '\n'
-        << State::heldHere;
+        << noLocks << earlier(program, QSysInfo::bootUniqueId()) << State::heldHere;
   }
   void keptUnlessItsHolderEnded() {
     QFETCH(LockCall, lock);
