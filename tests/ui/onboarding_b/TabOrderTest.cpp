@@ -6,6 +6,7 @@
 #include "support/TestRegistry.h"
 #include "theme/FontRegistry.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QTest>
 
@@ -91,6 +92,14 @@ class TabOrderTest : public QObject {
       back.prepend(ring());
     }
     QCOMPARE(back, seen + QStringList{seen.first()});
+    // A reader reading the screen meets those among its children in the same order.
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(view.get());
+    QStringList read;
+    for (int i = 0; i < face->childCount(); ++i)
+      if (const QString name = face->child(i)->text(QAccessible::Name); seen.contains(name)) read.append(name);
+    QStringList expected = seen;
+    expected.removeIf([&read](const QString& name) { return !read.contains(name); });
+    QCOMPARE(read, expected);
   }
 };
 

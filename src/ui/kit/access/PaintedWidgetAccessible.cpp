@@ -104,6 +104,11 @@ const PaintedWidgetAccessible::Reading& PaintedWidgetAccessible::reading() const
   for (qsizetype index = 0; index < now.widgets.size(); ++index)
     if (now.widgets[index])
       children.append({Kind::widget, static_cast<int>(index), QRectF(now.widgets[index]->geometry())});
+  // Child widgets are kept in the order they were made, not drawn (a text
+  // shown above the list made after it): read top to bottom, those at one
+  // height in the order made.
+  std::stable_sort(children.begin(), children.end(),
+                   [](const ReadingEntry& a, const ReadingEntry& b) { return a.rect.top() < b.rect.top(); });
   now.order = interleaveReadingOrder({texts, buttons, children});
   now.at.reserve(now.order.size());
   for (qsizetype index = 0; index < now.order.size(); ++index)
