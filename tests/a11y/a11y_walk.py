@@ -93,6 +93,8 @@ def app_environment(home, display):
         # libxkbcommon-x11 (reading the X keymap) hands strndup buffers that
         # end before the length it passes: only the strict string check minds.
         os.environ["ASAN_OPTIONS"] = sanitizer + ":strict_string_checks=0"
+        suppressions = os.path.join(os.path.dirname(os.path.abspath(__file__)), "lsan-third-party.supp")
+        os.environ["LSAN_OPTIONS"] = "suppressions=" + suppressions
     return dict(
         os.environ, DISPLAY=display, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
         QT_ACCESSIBILITY="1", HOME=home, XDG_DATA_HOME=os.path.join(home, "data"),
