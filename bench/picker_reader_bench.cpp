@@ -17,8 +17,11 @@
 //
 // Accessibility active and an update handler that counts the events sent
 // (nothing reaches the bus): under xcb with QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
-// on a session bus, e.g.
-//   QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 dbus-run-session xvfb-run -a picker_reader_bench -platform xcb
+// on a session bus whose accessibility bus is up (Qt joins only one already
+// running; a bare session starts none until asked), e.g.
+//   QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 dbus-run-session -- sh -c 'dbus-send --session
+//     --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress; xvfb-run -a picker_reader_bench -platform xcb'
+//   (one line)
 // The key script: arrival, "7" (a digit of the handle or the number of about
 // a third of the chats, alike in both sets of names) and BackSpace, "z" (one
 // Latin chat in twenty keeps) and BackSpace, Tab into the list, Page Down,

@@ -100,7 +100,7 @@ class Record:
             name = "%s.txt" % number
             with open(os.path.join(self.out, name), "w") as page:
                 page.write("# scenario %s: %s\n" % (number, title))
-                for when, kind, text in sorted(self.lines + events):
+                for when, kind, text in sorted(self.lines + events, key=lambda line: line[0]):
                     if start <= when < stop:
                         page.write("%+7d ms  %-5s %s\n" % (round((when - start) * 1000), kind, text))
             told = sum(1 for when, kind, text in events
@@ -111,7 +111,7 @@ class Record:
             page.write("".join(summary))
         with open(os.path.join(self.out, "timeline-%s.txt" % route), "w") as page:
             origin = self.scenes[0][2] if self.scenes else 0
-            for when, kind, text in sorted(self.lines + events):
+            for when, kind, text in sorted(self.lines + events, key=lambda line: line[0]):
                 page.write("%+8d ms  %-5s %s\n" % (round((when - origin) * 1000), kind, text))
 
 
